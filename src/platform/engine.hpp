@@ -144,6 +144,8 @@ public:
     void load_scene(int build_index);
     /// Loads at once (start-up, tests). Returns false and logs when the file is bad.
     bool load_scene_now(const std::string& name);
+    /// Loads a scene from JSON text at once (tests); label names it in errors.
+    bool load_scene_text(const std::string& text, const std::string& label = "inline");
     const std::string& scene_name() const { return scene_name_; }
     int build_index() const { return build_index_; }
     int scene_generation() const { return scene_gen_; }

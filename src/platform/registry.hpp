@@ -184,4 +184,13 @@ private:
     std::map<std::type_index, ClassDesc*> by_type_;
 };
 
+/// Game classes register themselves from their own .cpp file:
+///   static sk::AutoRegister reg([](sk::Registry& r) { r.add<SceneFour>("SceneFour").op(...); });
+/// Every Engine applies every registration when it is made.
+using Registration = void (*)(Registry&);
+std::vector<Registration>& registrations();
+struct AutoRegister {
+    explicit AutoRegister(Registration r) { registrations().push_back(r); }
+};
+
 }  // namespace sk
