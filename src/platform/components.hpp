@@ -3,6 +3,7 @@
 // state, the backends draw and play them. Game code reaches them through Obj.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,7 @@ class Button {
 public:
     bool enabled = true;
     std::vector<Binding*> on_click;  // owned by the scene's binding store
+    std::vector<std::function<void()>> on_click_fns;  // code-made buttons (service overlays)
     bool pressed = false;            // the pressed look while the pointer holds it
     float pressed_scale = 0.92f;
 };
