@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,7 @@ struct Binding;
 class Button {
 public:
     bool enabled = true;
-    std::vector<Binding*> on_click;  // owned by the scene's binding store
+    std::vector<std::shared_ptr<Binding>> on_click;
     std::vector<std::function<void()>> on_click_fns;  // code-made buttons (service overlays)
     bool pressed = false;            // the pressed look while the pointer holds it
     float pressed_scale = 0.92f;

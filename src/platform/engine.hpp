@@ -129,10 +129,10 @@ public:
 
     // --- frame -------------------------------------------------------------------------
     /// Runs one frame of dt seconds in the fixed order of the frame.
-    void frame(float dt);
+    void frame(double dt);
     int64_t frame_count() const { return frame_; }
     double time() const { return time_; }
-    float delta_time() const { return dt_; }
+    float delta_time() const { return static_cast<float>(dt_); }
 
     // --- scenes ------------------------------------------------------------------------
     /// Reads scenes/build.json (the build order).
@@ -182,6 +182,7 @@ public:
     TweenSystem tweens{*this};
     Input input;
     Camera camera;
+    Color background{1, 0.96f, 0.88f, 1};  // the scene's clear colour
     std::unique_ptr<AudioBackend> audio_backend;
     Services* services = nullptr;  // owned by whoever set it up
     std::mt19937 rng{12345};
@@ -204,8 +205,11 @@ private:
         Behaviour* owner;
         double wake = 0;
         int64_t not_before = 0;  // frame number
-        bool ready = false;      // waiting on a wait (false while running)
+        bool dead = false;       // ended or owner gone: destroyed at a safe point
     };
+    void sweep_routines();
+    RoutineEntry* routine_entry(std::coroutine_handle<> h);
+    Obj hit_test(Vec3 world);
 
     void dispatch_pointer();
     void run_updates();
@@ -213,6 +217,7 @@ private:
     void advance_models(float dt);
     void end_of_frame();
     void do_load(const std::string& name);
+    bool install_scene(const void* json_root, const std::string& label, const std::string& scene, int index);
     void destroy_now(ObjectId id);
     void index_name(ObjectData& d);
     void unindex_name(ObjectData& d);
@@ -222,6 +227,7 @@ private:
 
     std::vector<std::unique_ptr<ObjectData>> slots_;
     std::vector<uint32_t> free_;
+    std::vector<ObjectId> order_;  // creation order; dead entries swept at the end of frames
     std::unordered_map<std::string, std::vector<ObjectId>> names_;
     uint64_t next_serial_ = 1;
     std::set<std::string> missing_logged_;
@@ -254,7 +260,7 @@ private:
     int scene_gen_ = 0;
     int64_t frame_ = 0;
     double time_ = 0;
-    float dt_ = 1.0f / 60;
+    double dt_ = 1.0 / 60;
     std::unordered_map<std::string, Vec2> svg_sizes_;
     bool in_frame_ = false;
 };

@@ -25,19 +25,36 @@ public:
     const std::string& path() const { return path_; }
     const std::map<std::string, int32_t>& values() const { return values_; }
 
-    /// Called after every write with the key and value (the trace's pref lines).
+    /// Called after every write with the key and value (the trace's pref lines). A deleted key
+    /// is reported with the value it now reads, 0.
     std::function<void(const std::string&, int32_t)> on_write;
 
     /// The default location: $XDG_DATA_HOME/sunny-kitchen/prefs.json (or ~/.local/share/...).
+    /// Creates the folder.
     static std::string default_path();
+
+    /// Where the damaged file found at start-up was moved to ("" when none was).
+    const std::string& kept_aside() const { return kept_aside_; }
+    /// False when the last write to the file failed (the values stay in memory).
+    bool last_write_ok() const { return last_write_ok_; }
 
 private:
     void load();
     void save();
+    void error(const std::string& text) const;
+    /// Moves the damaged file out of the way; on failure the file is left alone and writes are
+    /// refused, so what it holds is never overwritten.
+    void keep_aside(const std::string& why);
+    /// Copies the file aside, keeping it in place (a file with a few bad values).
+    void copy_aside(const std::string& text, const std::string& why);
+    std::string aside_name() const;
 
     std::string path_;
     Log* log_;
     std::map<std::string, int32_t> values_;
+    std::string kept_aside_;
+    bool writes_blocked_ = false;
+    bool last_write_ok_ = true;
 };
 
 }  // namespace sk

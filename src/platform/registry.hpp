@@ -72,6 +72,8 @@ struct ClassDesc {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Behaviour>()> make;
+    /// Copies an instance with its field values (copies of templates); fresh when not copyable.
+    std::function<std::unique_ptr<Behaviour>(const Behaviour&)> clone;
     std::vector<FieldDesc> fields;
     std::vector<OpDesc> ops;
     bool needs_collider = false;
@@ -168,6 +170,12 @@ public:
         d->name = name;
         d->type = typeid(T);
         d->make = [] { return std::unique_ptr<Behaviour>(new T()); };
+        d->clone = [](const Behaviour& b) {
+            if constexpr (std::is_copy_constructible_v<T>)
+                return std::unique_ptr<Behaviour>(new T(static_cast<const T&>(b)));
+            else
+                return std::unique_ptr<Behaviour>(new T());
+        };
         ClassDesc& ref = *d;
         if (by_name_.count(name)) throw std::logic_error("class registered twice: " + name);
         by_type_[ref.type] = &ref;
