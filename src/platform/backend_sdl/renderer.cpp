@@ -1,0 +1,648 @@
+#include "platform/backend_sdl/renderer.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/backend_sdl/svg.hpp"
+
+namespace sk {
+namespace {
+
+constexpr int kMaxTexture = 2048;
+constexpr int kMaxFontPx = 400;
+
+std::string& font_override() {
+    static std::string path;
+    return path;
+}
+
+std::string fontconfig_match(const char* pattern) {
+    if (!FcInit()) return {};
+    std::string file;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!pat) return {};
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
+            file = reinterpret_cast<const char*>(f);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return file;
+}
+
+Uint8 to8(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return Uint8(std::lround(v * 255.0f));
+}
+
+SDL_Color to_sdl(Color c) { return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)}; }
+
+float column_length(const Affine& m, int j) {
+    return std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]);
+}
+
+/// Sprites drawn much larger than their authored size are rasterised at twice the size.
+int scale_bucket(const Affine& m) {
+    float s = std::max(column_length(m, 0), column_length(m, 1));
+    return s >= 1.5f ? 2 : 1;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+Color color_over_life(const std::vector<Color>& cs, float t) {
+    if (cs.empty()) return Color{};
+    if (cs.size() == 1) return cs[0];
+    float p = std::clamp(t, 0.0f, 1.0f) * float(cs.size() - 1);
+    size_t i = std::min(size_t(p), cs.size() - 2);
+    float f = p - float(i);
+    const Color &a = cs[i], &b = cs[i + 1];
+    return Color{lerp(a.r, b.r, f), lerp(a.g, b.g, f), lerp(a.b, b.b, f), lerp(a.a, b.a, f)};
+}
+
+}  // namespace
+
+void set_font_path(const std::string& path) { font_override() = path; }
+
+std::string font_path() {
+    if (!font_override().empty()) return font_override();
+    static const std::string found = fontconfig_match("DejaVu Sans:bold");
+    return found;
+}
+
+// --- the renderer ------------------------------------------------------------------------------
+
+struct Renderer::Impl {
+    struct Tex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        bool opaque = false;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        float ppu = 0;  // the pixel scale it was made for
+        uint64_t used = 0;
+    };
+    struct SvgFile {
+        bool ok = false;
+        std::string text;
+        Vec2 natural{100, 100};
+    };
+    enum Kind { kSprite, kText, kParticles };
+    struct Item {
+        int order;
+        float z;
+        uint64_t serial;
+        int kind;
+        ObjectData* d;
+        Affine m;
+        int clip;  // index into clips, -1 for none
+    };
+
+    SDL_Renderer* r;
+    std::string data_dir, font_file;
+    bool font_looked_up = false, font_failed = false;
+    std::unordered_map<std::string, SvgFile> files;
+    std::unordered_map<std::string, Tex> svg;
+    std::unordered_map<int, TTF_Font*> fonts;
+    std::unordered_map<std::string, Tex> texts;
+    std::set<std::string> reported;
+    uint64_t draw_no = 0;
+    float ppu = 0;
+    Engine* e = nullptr;
+    RenderStats stats;
+    std::vector<Item> items;
+    std::vector<SDL_Rect> clips;
+    std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
+    int clip_set = -2;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    bool ttf_ok = false;
+
+    Impl(SDL_Renderer* rr, std::string dir, std::string font)
+        : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
+        ttf_ok = TTF_Init() == 0;
+    }
+    ~Impl() {
+        clear();
+        for (auto& [px, f] : fonts) TTF_CloseFont(f);
+        if (ttf_ok) TTF_Quit();
+    }
+
+    void clear() {
+        for (auto& [k, t] : svg) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
+        svg.clear();
+        texts.clear();
+    }
+
+    void error_once(const std::string& key, const std::string& line) {
+        if (reported.insert(key).second && e) e->log.error(line);
+    }
+
+    std::string art_path(const std::string& file) const {
+        if (!file.empty() && file[0] == '/') return file;
+        return data_dir + "/assets/art/" + file;
+    }
+
+    const SvgFile& svg_file(const std::string& file) {
+        auto it = files.find(file);
+        if (it != files.end()) return it->second;
+        SvgFile f;
+        if (read_file(art_path(file), f.text)) {
+            f.ok = true;
+            if (auto n = svg::natural_size(f.text)) f.natural = *n;
+        } else {
+            error_once("file:" + file, "missing art " + file);
+        }
+        return files.emplace(file, std::move(f)).first->second;
+    }
+
+    /// A texture ready to use: opaque art is drawn without blending (it is faster in software).
+    Tex make_texture(SDL_Surface* s) {
+        Tex t;
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (!conv) return t;
+        bool opaque = true;
+        for (int y = 0; y < conv->h && opaque; ++y) {
+            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) +
+                                                        size_t(y) * conv->pitch);
+            for (int x = 0; x < conv->w; ++x)
+                if ((row[x] >> 24) != 0xff) {
+                    opaque = false;
+                    break;
+                }
+        }
+        t.tex = SDL_CreateTextureFromSurface(r, conv);
+        t.w = conv->w;
+        t.h = conv->h;
+        t.opaque = opaque;
+        SDL_FreeSurface(conv);
+        if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+
+    /// The SVG rasterised at w×h pixels (capped), cached.
+    Tex* svg_texture(const std::string& file, int w, int h) {
+        if (w > kMaxTexture || h > kMaxTexture) {
+            float k = float(kMaxTexture) / float(std::max(w, h));
+            w = std::max(1, int(float(w) * k));
+            h = std::max(1, int(float(h) * k));
+        }
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        std::string key = file;
+        key += '#';
+        key += std::to_string(w);
+        key += 'x';
+        key += std::to_string(h);
+        auto it = svg.find(key);
+        if (it != svg.end()) {
+            it->second.used = draw_no;
+            return it->second.tex ? &it->second : nullptr;
+        }
+        const SvgFile& f = svg_file(file);
+        Tex t;
+        if (f.ok) {
+            std::string sized = svg::at_size(f.text, w, h);
+            SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), int(sized.size()));
+            SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "SVG");
+            if (s) {
+                t = make_texture(s);
+                ++stats.rasterised;
+            }
+            if (!t.tex) error_once("svg:" + file, "cannot draw art " + file + ": " + SDL_GetError());
+        }
+        t.ppu = ppu;
+        t.used = draw_no;
+        auto& slot = svg.emplace(std::move(key), t).first->second;
+        return slot.tex ? &slot : nullptr;
+    }
+
+    Tex* sprite_texture(const SpriteInfo& si, const Affine& m) {
+        int k = scale_bucket(m);
+        int w = int(std::ceil(si.size.x * ppu * float(k) - 1e-3f));
+        int h = int(std::ceil(si.size.y * ppu * float(k) - 1e-3f));
+        return svg_texture(si.file, w, h);
+    }
+
+    Tex* particle_texture(const ParticlePreset& p, float& aspect) {
+        const SvgFile& f = svg_file(p.sprite);
+        aspect = f.natural.y > 0 ? f.natural.x / f.natural.y : 1.0f;
+        float size = std::max(p.size, p.size_end);
+        int h = int(std::ceil(size * ppu - 1e-3f));
+        int w = int(std::ceil(size * aspect * ppu - 1e-3f));
+        return svg_texture(p.sprite, w, h);
+    }
+
+    TTF_Font* font(int px) {
+        auto it = fonts.find(px);
+        if (it != fonts.end()) return it->second;
+        if (!font_looked_up) {
+            font_looked_up = true;
+            if (font_file.empty()) font_file = font_path();
+            if (font_file.empty() || !ttf_ok) {
+                font_failed = true;
+                error_once("font", "no font for text (DejaVu Sans not found)");
+            }
+        }
+        if (font_failed) return nullptr;
+        TTF_Font* f = TTF_OpenFont(font_file.c_str(), px);
+        if (!f) {
+            font_failed = true;
+            error_once("font", "cannot open font " + font_file + ": " + TTF_GetError());
+            return nullptr;
+        }
+        fonts.emplace(px, f);
+        return f;
+    }
+
+    /// The text in white at px pixels (the colour is applied when drawing), cached.
+    Tex* text_texture(const std::string& text, int px) {
+        std::string key = std::to_string(px);
+        key += '|';
+        key += text;
+        auto it = texts.find(key);
+        if (it != texts.end()) {
+            it->second.used = draw_no;
+            return it->second.tex ? &it->second : nullptr;
+        }
+        Tex t;
+        if (TTF_Font* f = font(px)) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
+            if (s) t = make_texture(s);
+            t.opaque = false;
+        }
+        t.used = draw_no;
+        auto& slot = texts.emplace(std::move(key), t).first->second;
+        return slot.tex ? &slot : nullptr;
+    }
+
+    // --- gathering what to draw ----------------------------------------------------------
+
+    SDL_Rect screen_rect(const Affine& m, const Camera& cam, Vec2 half) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (Vec2 c : {Vec2{-half.x, -half.y}, Vec2{half.x, -half.y}, Vec2{half.x, half.y},
+                       Vec2{-half.x, half.y}}) {
+            Vec3 p = cam.world_to_screen(m.apply(Vec3{c.x, c.y, 0}));
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
+        return SDL_Rect{ix0, iy0, std::max(0, int(std::lround(x1)) - ix0),
+                        std::max(0, int(std::lround(y1)) - iy0)};
+    }
+
+    static ObjectData* find_below(Engine& en, ObjectData& d, const std::string& name) {
+        for (ObjectId c : d.children) {
+            ObjectData* cd = en.data(c);
+            if (!cd) continue;
+            if (cd->name == name) return cd;
+            if (ObjectData* deeper = find_below(en, *cd, name)) return deeper;
+        }
+        return nullptr;
+    }
+
+    void visit(Engine& en, const Camera& cam, ObjectData& d, const Affine* adjust, int clip) {
+        if (!d.active || d.dead) return;
+        auto cc = content_clip.find(d.id.index);
+        if (cc != content_clip.end()) clip = cc->second;
+
+        Affine m = en.world_matrix(d);
+        Affine press;
+        if (adjust) m = *adjust * m;
+        if (d.button && d.button->pressed && d.button->pressed_scale != 1.0f) {
+            // The pressed look: the button and what it carries shrink about its centre.
+            float k = d.button->pressed_scale;
+            Affine s;
+            s.m = {{{k, 0, 0}, {0, k, 0}, {0, 0, 1}}};
+            s.t = Vec3{m.t.x - k * m.t.x, m.t.y - k * m.t.y, 0};
+            press = adjust ? s * *adjust : s;
+            adjust = &press;
+            m = s * m;
+        }
+
+        float z = m.t.z;
+        if (d.sprite && d.sprite->enabled && d.sprite->info())
+            items.push_back({d.sprite->order, z, d.serial, kSprite, &d, m, clip});
+        if (d.text && d.text->enabled && !d.text->text.empty())
+            items.push_back({d.text->order, z, d.serial, kText, &d, m, clip});
+        if (d.particles && !d.particles->live.empty())
+            items.push_back({d.particles->order, z, d.serial, kParticles, &d, m, clip});
+
+        if (d.scroll) {
+            Vec2 half = d.scroll->viewport * 0.5f;
+            SDL_Rect rect = screen_rect(m, cam, half);
+            if (clip >= 0) {
+                SDL_Rect both;
+                if (!SDL_IntersectRect(&rect, &clips[size_t(clip)], &both)) both = {0, 0, 0, 0};
+                rect = both;
+            }
+            clips.push_back(rect);
+            int ci = int(clips.size()) - 1;
+            if (d.scroll->content.empty()) {
+                for (ObjectId c : d.children) content_clip[c.index] = ci;
+            } else if (ObjectData* content = find_below(en, d, d.scroll->content)) {
+                content_clip[content->id.index] = ci;
+            }
+        }
+
+        for (ObjectId c : d.children)
+            if (ObjectData* cd = en.data(c)) visit(en, cam, *cd, adjust, clip);
+    }
+
+    void gather(Engine& en, const Camera& cam) {
+        items.clear();
+        clips.clear();
+        content_clip.clear();
+        for (ObjectData* d : en.objects()) {
+            if (d->parent.valid() && en.data(d->parent)) continue;
+            visit(en, cam, *d, nullptr, -1);
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            // Sorting order first, then far before near (larger z is farther), then creation.
+            return std::tie(a.order, b.z, a.serial, a.kind) <
+                   std::tie(b.order, a.z, b.serial, b.kind);
+        });
+    }
+
+    // --- drawing -------------------------------------------------------------------------
+
+    void set_clip(int clip) {
+        if (clip == clip_set) return;
+        clip_set = clip;
+        SDL_RenderSetClipRect(r, clip >= 0 ? &clips[size_t(clip)] : nullptr);
+    }
+
+    void use_blend(Tex& t, Uint8 alpha) {
+        SDL_BlendMode want = t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (want != t.mode) {
+            SDL_SetTextureBlendMode(t.tex, want);
+            t.mode = want;
+        }
+    }
+
+    /// A textured quad from local corners (x0,y0)-(x1,y1) through m and the camera.
+    void quad(Tex& t, const Affine& m, const Camera& cam, float x0, float y0, float x1, float y1,
+              SDL_Color c, bool flip) {
+        Vec3 w[4] = {m.apply({x0, y0, 0}), m.apply({x1, y0, 0}), m.apply({x1, y1, 0}),
+                     m.apply({x0, y1, 0})};
+        SDL_FPoint p[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec3 s = cam.world_to_screen(w[i]);
+            p[i] = {s.x, s.y};
+        }
+        // An unrotated quad lands on whole pixels: crisp edges and a 1:1 copy in software.
+        auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+        if (near(p[0].y, p[1].y) && near(p[2].y, p[3].y) && near(p[0].x, p[3].x) &&
+            near(p[1].x, p[2].x)) {
+            for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+        }
+        float u0 = flip ? 1.0f : 0.0f, u1 = flip ? 0.0f : 1.0f;
+        SDL_Vertex v[4] = {{p[0], c, {u0, 1}}, {p[1], c, {u1, 1}}, {p[2], c, {u1, 0}},
+                           {p[3], c, {u0, 0}}};
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        use_blend(t, c.a);
+        SDL_RenderGeometry(r, t.tex, v, 4, idx, 6);
+    }
+
+    void draw_sprite(const Item& it, const Camera& cam) {
+        Sprite& sp = *it.d->sprite;
+        const SpriteInfo& si = *sp.info();
+        SDL_Color c = to_sdl(sp.color);
+        if (c.a == 0 || si.file.empty()) return;
+        Tex* t = sprite_texture(si, it.m);
+        if (!t) return;
+        float x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
+        quad(*t, it.m, cam, x0, y0, x0 + si.size.x, y0 + si.size.y, c, sp.flip_x);
+        ++stats.sprites;
+    }
+
+    void draw_text(const Item& it, const Camera& cam) {
+        Text& tx = *it.d->text;
+        SDL_Color c = to_sdl(tx.color);
+        if (c.a == 0 || tx.size <= 0) return;
+        float ideal = tx.size * ppu * column_length(it.m, 1);
+        int px = std::clamp(int(std::lround(ideal)), 2, kMaxFontPx);
+        if (ideal < 1.0f) return;
+        Tex* t = text_texture(tx.text, px);
+        if (!t) return;
+        float unit = tx.size / float(px);  // local units per texture pixel
+        float w = float(t->w) * unit, h = float(t->h) * unit;
+        float x0 = tx.align < 0 ? 0.0f : (tx.align > 0 ? -w : -w * 0.5f);
+        quad(*t, it.m, cam, x0, -h * 0.5f, x0 + w, h * 0.5f, c, false);
+        ++stats.texts;
+    }
+
+    void draw_particles(const Item& it, const Camera& cam) {
+        Particles& ps = *it.d->particles;
+        if (ps.preset.sprite.empty()) return;
+        float aspect = 1;
+        Tex* t = particle_texture(ps.preset, aspect);
+        if (!t) return;
+        verts.clear();
+        indices.clear();
+        float k = cam.pixels_per_unit();
+        constexpr float d2r = 3.14159265358979323846f / 180.0f;
+        for (const Particle& p : ps.live) {
+            float life = p.life > 0 ? p.age / p.life : 1.0f;
+            float size = lerp(ps.preset.size, ps.preset.size_end, std::clamp(life, 0.0f, 1.0f));
+            SDL_Color c = to_sdl(color_over_life(ps.preset.colors, life));
+            if (c.a == 0 || size <= 0) continue;
+            Vec3 s = cam.world_to_screen(p.pos);
+            float hw = size * aspect * 0.5f * k, hh = size * 0.5f * k;
+            float cs = std::cos(p.spin * d2r), sn = std::sin(p.spin * d2r);
+            int base = int(verts.size());
+            const float corner[4][4] = {
+                {-hw, -hh, 0, 1}, {hw, -hh, 1, 1}, {hw, hh, 1, 0}, {-hw, hh, 0, 0}};
+            for (auto& q : corner) {
+                // World y is up, screen y is down.
+                float x = q[0] * cs - q[1] * sn, y = q[0] * sn + q[1] * cs;
+                verts.push_back({{s.x + x, s.y - y}, c, {q[2], q[3]}});
+            }
+            for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+            ++stats.particles;
+        }
+        if (verts.empty()) return;
+        use_blend(*t, 0);
+        SDL_RenderGeometry(r, t->tex, verts.data(), int(verts.size()), indices.data(),
+                           int(indices.size()));
+    }
+
+    void evict() {
+        if (++draw_no % 60 != 0) return;
+        for (auto it = svg.begin(); it != svg.end();) {
+            // Textures made for another window size go once they have not been used a while.
+            if (it->second.ppu != ppu && draw_no - it->second.used > 60) {
+                SDL_DestroyTexture(it->second.tex);
+                it = svg.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (draw_no - it->second.used > 600) {
+                SDL_DestroyTexture(it->second.tex);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
+        e = &en;
+        stats = {};
+        ppu = cam.pixels_per_unit();
+        Color back = bg.value_or(en.background);
+        clip_set = -2;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
+        SDL_RenderClear(r);
+        gather(en, cam);
+        for (const Item& it : items) {
+            set_clip(it.clip);
+            switch (it.kind) {
+                case kSprite: draw_sprite(it, cam); break;
+                case kText: draw_text(it, cam); break;
+                case kParticles: draw_particles(it, cam); break;
+            }
+        }
+        set_clip(-1);
+        stats.cached = int(svg.size());
+        evict();
+        e = nullptr;
+    }
+
+    int prepare(Engine& en, const Camera& cam) {
+        e = &en;
+        ppu = cam.pixels_per_unit();
+        int before = stats.rasterised;
+        for (ObjectData* d : en.objects()) {
+            Affine m = en.world_matrix(*d);
+            if (d->sprite)
+                for (const SpriteInfo& si : d->sprite->sprites)
+                    if (!si.file.empty()) sprite_texture(si, m);
+            if (d->particles && !d->particles->preset.sprite.empty()) {
+                float aspect = 1;
+                particle_texture(d->particles->preset, aspect);
+            }
+        }
+        e = nullptr;
+        return stats.rasterised - before;
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* r, std::string data_dir, std::string font_file)
+    : impl_(std::make_unique<Impl>(r, std::move(data_dir), std::move(font_file))) {}
+Renderer::~Renderer() = default;
+
+void Renderer::draw(Engine& e, const Camera& cam) { impl_->draw(e, cam, background); }
+int Renderer::prepare(Engine& e, const Camera& cam) { return impl_->prepare(e, cam); }
+void Renderer::clear_cache() { impl_->clear(); }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+// --- offscreen frames --------------------------------------------------------------------------
+
+struct Offscreen::Impl {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::string data_dir;
+
+    Impl(int w, int h, std::string dir, std::string font) : data_dir(std::move(dir)) {
+        // Rotated and scaled art is filtered, not jagged.
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        if (surface) sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<Renderer>(sdl, data_dir, std::move(font));
+    }
+    ~Impl() {
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+Offscreen::Offscreen(int w, int h, std::string data_dir, std::string font_file)
+    : impl_(std::make_unique<Impl>(w, h, std::move(data_dir), std::move(font_file))) {}
+Offscreen::~Offscreen() = default;
+
+int Offscreen::width() const { return impl_->surface ? impl_->surface->w : 0; }
+int Offscreen::height() const { return impl_->surface ? impl_->surface->h : 0; }
+const std::string& Offscreen::data_dir() const { return impl_->data_dir; }
+Renderer& Offscreen::renderer() { return *impl_->renderer; }
+
+void Offscreen::render(Engine& e) {
+    if (!impl_->sdl) {
+        e.log.error(std::string("no offscreen renderer: ") + SDL_GetError());
+        return;
+    }
+    Camera cam = e.camera;
+    cam.screen_w = width();
+    cam.screen_h = height();
+    impl_->renderer->draw(e, cam);
+    SDL_RenderPresent(impl_->sdl);
+}
+
+Image Offscreen::image() const {
+    Image img;
+    SDL_Surface* s = impl_->surface;
+    if (!s) return img;
+    img.w = s->w;
+    img.h = s->h;
+    img.rgba.resize(size_t(s->w) * s->h * 4);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                      SDL_PIXELFORMAT_RGBA32, img.rgba.data(), s->w * 4);
+    return img;
+}
+
+bool Offscreen::save_png(Engine& e, const std::string& path) const {
+    if (!impl_->surface || IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
+        e.log.error("cannot write screenshot " + path + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::unique_ptr<Offscreen>& screenshot_target() {
+    static std::unique_ptr<Offscreen> target;
+    return target;
+}
+}  // namespace
+
+bool save_screenshot(Engine& e, const std::string& png_path, int w, int h) {
+    auto& t = screenshot_target();
+    if (!t || t->width() != w || t->height() != h || t->data_dir() != e.data_dir)
+        t = std::make_unique<Offscreen>(w, h, e.data_dir);
+    t->render(e);
+    return t->save_png(e, png_path);
+}
+
+void release_screenshot_cache() { screenshot_target().reset(); }
+
+}  // namespace sk

@@ -1,0 +1,103 @@
+#pragma once
+// Drawing the engine's models with SDL2: sprites (SVG art rasterised at the pixel size in use),
+// text, particles, scroll-view clipping and the pressed look of buttons. The same drawing serves
+// the window and the headless screenshots (a software renderer on a surface, no display needed).
+//
+// This header keeps SDL's own headers out of the code that includes it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+
+struct SDL_Renderer;
+
+namespace sk {
+
+/// What the last frame drew and made.
+struct RenderStats {
+    int sprites = 0, texts = 0, particles = 0;
+    int rasterised = 0;  // SVG textures made during the frame
+    int cached = 0;      // SVG textures held
+};
+
+/// Where the text font comes from when a renderer is given none: this path when set, else
+/// DejaVu Sans Bold found through fontconfig.
+void set_font_path(const std::string& path);
+/// The font file text is drawn with ("" when none is found).
+std::string font_path();
+
+class Renderer {
+public:
+    /// Draws with r (not owned; it must outlive the renderer). data_dir holds assets/art.
+    Renderer(SDL_Renderer* r, std::string data_dir, std::string font_file = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Clears to the background and draws the engine's current state as cam sees it (cam's
+    /// screen size is the size of the target in pixels). Does not present.
+    void draw(Engine& e, const Camera& cam);
+    void draw(Engine& e) { draw(e, e.camera); }
+
+    /// Rasterises every sprite of every object of the scene (current or not, active or not)
+    /// and the particle sprites, at the pixel size cam gives them; returns how many textures
+    /// were made. Run at scene start so no sprite change stalls a later frame.
+    int prepare(Engine& e, const Camera& cam);
+    /// Drops every cached texture.
+    void clear_cache();
+
+    /// The colour behind everything; unset, the scene's own (Engine::background).
+    std::optional<Color> background;
+
+    const RenderStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// A picture read back from an offscreen frame: 8-bit RGBA, rows top to bottom.
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::array<int, 4> at(int x, int y) const {
+        const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+/// A software renderer drawing into a surface of its own: headless frames and screenshots.
+class Offscreen {
+public:
+    Offscreen(int w, int h, std::string data_dir, std::string font_file = {});
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    int width() const;
+    int height() const;
+    const std::string& data_dir() const;
+    /// Draws the engine's state with its camera fitted to this size.
+    void render(Engine& e);
+    Image image() const;
+    /// Writes the last frame as a PNG; false (and an error line in e's log) on failure.
+    bool save_png(Engine& e, const std::string& path) const;
+    Renderer& renderer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Renders the engine's current frame at w×h with the software renderer and writes a PNG. No
+/// display is needed. The offscreen target and its textures are kept for the next call.
+bool save_screenshot(Engine& e, const std::string& png_path, int w = 540, int h = 960);
+/// Frees what save_screenshot keeps.
+void release_screenshot_cache();
+
+}  // namespace sk

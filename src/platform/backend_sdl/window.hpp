@@ -1,0 +1,59 @@
+#pragma once
+// The game in a real window: a portrait window that fits the desktop, mouse and touch as the
+// one pointer, the Back key, audio paused while the window is away.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine.hpp"
+
+namespace sk {
+
+struct WindowOptions {
+    std::string title = "Sunny Kitchen";
+    /// Window size in screen points; 0 fits a 9:16 window to 90% of the desktop's height.
+    int width = 0, height = 0;
+    bool fullscreen = false;  // F11 toggles it while running
+    bool vsync = true;
+    std::string font_file;  // "" : set_font_path(), else DejaVu Sans Bold through fontconfig
+    /// Stops after that many frames (0: until the window closes or the game quits).
+    int64_t max_frames = 0;
+};
+
+/// Opens the window and runs the engine's frames until the window closes or the game quits.
+/// Load the first scene (and set engine.audio_backend) before calling. Returns the game's exit
+/// code (0 when the window was closed).
+int run_window(Engine& e, const WindowOptions& o = {});
+
+/// Mouse and touch made into the engine's one pointer. The first finger down (or the mouse
+/// button, when no finger is down) owns the pointer until it lifts; other fingers are ignored.
+/// A press and release that both fall between two frames still reach the game as a press on one
+/// frame and a release on the next, and so does a quick tap of the Back key.
+class PointerTracker {
+public:
+    static constexpr int64_t kMouse = -1;
+
+    void down(int64_t who, Vec2 px);
+    void move(int64_t who, Vec2 px);
+    void up(int64_t who, Vec2 px);
+    void back(bool down);
+    /// Mouse motion with no button held moves the pointer too (hover).
+    void hover(Vec2 px);
+
+    /// Hands the state to the engine before a frame.
+    void before_frame(Input& in);
+    /// Applies releases that had to wait for their press to be seen.
+    void after_frame();
+
+    bool pressed() const { return pressed_; }
+    Vec2 position() const { return pos_; }
+
+private:
+    static constexpr int64_t kNone = INT64_MIN;
+    int64_t owner_ = kNone;
+    Vec2 pos_;
+    bool pressed_ = false, press_seen_ = false, release_waits_ = false;
+    bool back_ = false, back_seen_ = false, back_release_waits_ = false;
+};
+
+}  // namespace sk
