@@ -1,0 +1,60 @@
+#include "recipes/slice/slice_scene.hpp"
+
+#include "game_state/game_manager.hpp"
+#include "platform/engine.hpp"
+#include "platform/tween.hpp"
+#include "recipes/slice/slice_treat.hpp"
+
+namespace game {
+
+// Back from the end scene brings the eaten slice along; this scene's fresh one replaces it.
+void slice::start() {
+    drop_old_slice_treat();
+}
+
+void slice::update() {
+    if (sk::input().back_held) sk::load_scene("watermelon_slice");
+}
+
+void slice::paint() {
+    sk::tw::play("27");
+    sk::tw::move_x(sk::find("paint"), 7, 0.5f);
+}
+
+void slice::icon() {
+    sk::tw::play("25");
+    sk::tw::move_x(sk::find("icons"), 6, 0.5f);
+}
+
+void slice::next() {
+    start_routine(wait());
+}
+void slice::eat() {
+    start_routine(e2());
+}
+
+sk::Routine slice::wait() {
+    sk::find("sn").particles().play();
+    co_await sk::seconds(1.5);
+    GameManager::Instance().level = 15;
+    keep_slice_treat();
+    sk::load_scene("LoadingScreen 1");
+}
+
+sk::Routine slice::e2() {
+    sk::find("sn").particles().play();
+    co_await sk::seconds(1.5);
+    keep_slice_treat();
+    sk::load_scene("LastScene");
+}
+
+static sk::AutoRegister reg([](sk::Registry& r) {
+    r.add<slice>("slice")
+        .op("paint", &slice::paint)
+        .op("icon", &slice::icon)
+        .op("next", &slice::next)
+        .op("eat", &slice::eat)
+        .op("eb", &slice::eb);
+});
+
+}  // namespace game
