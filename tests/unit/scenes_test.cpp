@@ -1,0 +1,54 @@
+// Every shipped scene file loads, and plays its first seconds without looking up a name it
+// lacks.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/services/services.hpp"
+#include "support/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> shipped_scene_files() {
+    std::vector<std::string> out;
+    for (auto& entry : fs::directory_iterator(fs::path(SK_DATA_DIR) / "scenes"))
+        if (entry.path().extension() == ".json" && entry.path().filename() != "build.json")
+            out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ShippedScene : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(ShippedScene, LoadsAndFindsEveryNameItLooksUp) {
+    sk::test::TestEngine t;
+    sk::Services services(t.e, sk::load_settings(t.e.data_dir, &t.e.log));
+    ASSERT_TRUE(t.load(GetParam())) << GetParam();
+    std::string scene = t.e.scene_name();
+    for (int i = 0; i < 180 && t.e.scene_name() == scene; ++i) t.frames(1);
+    for (auto& line : t.error_lines)
+        EXPECT_EQ(line.find("missing object"), std::string::npos) << GetParam() << ": " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, ShippedScene, ::testing::ValuesIn(shipped_scene_files()),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (auto& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+TEST(BuildOrder, NamesAreUniqueAndListedFilesExistOrAreStillToCome) {
+    sk::test::TestEngine t;
+    const auto& build = t.e.build_order();
+    ASSERT_FALSE(build.empty());
+    EXPECT_EQ(build[0].name, "LoadingScreen");
+    std::set<std::string> names;
+    for (auto& s : build) EXPECT_TRUE(names.insert(s.name).second) << "twice: " << s.name;
+}
