@@ -5,7 +5,10 @@
 The art is drawn by the modules beside this file; each picture's size and subject also go into
 the manifest of assets/art/README.md (printed with --manifest).
 """
+import os
 import sys
+
+sys.dont_write_bytecode = True
 
 import fx
 import menus
@@ -17,14 +20,27 @@ for mod in (ui, menus, fx, slice_art):
     mod.make()
 fx.write_presets()
 
-if "--manifest" in sys.argv:
+
+
+def manifest():
+    lines = []
     folder = None
     for f, name, w, h, what in sorted(MANIFEST):
         if f != folder:
             folder = f
-            print(f"\n### {f}/\n")
-            print("| file | px | what |")
-            print("|---|---|---|")
-        print(f"| {name} | {w}×{h} | {what} |")
-else:
-    print(len(MANIFEST), "files")
+            lines += ["", f"### {f}/", "", "| file | px | what |", "|---|---|---|"]
+        lines.append(f"| {name} | {w}×{h} | {what} |")
+    return "\n".join(lines) + "\n"
+
+
+# The manifest part of assets/art/README.md is rewritten from what was drawn.
+readme = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "art", "README.md")
+if os.path.exists(readme):
+    text = open(readme).read()
+    mark = "## Manifest\n"
+    if mark in text:
+        text = text[:text.index(mark) + len(mark)]
+        text += "\nEvery SVG here, by folder (sizes in pixels; 100 px = 1 world unit).\n" + manifest()
+        with open(readme, "w") as f:
+            f.write(text)
+print(len(MANIFEST), "files")
