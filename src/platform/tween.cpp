@@ -94,7 +94,9 @@ void set_world_position(Engine& e, ObjectData& d, Vec3 p) {
 
 // --- eases ----------------------------------------------------------------------------------
 
-float ease(Ease e, float t) {
+namespace {
+
+inline float ease_of(Ease e, float t) {
     if (!(t > 0)) return 0;  // NaN too
     if (t >= 1) return 1;
     switch (e) {
@@ -207,6 +209,12 @@ float ease(Ease e, float t) {
     return t;
 }
 
+}  // namespace
+
+float ease(Ease e, float t) {
+    return ease_of(e, t);
+}
+
 bool parse_ease(std::string_view s, Ease& out) {
     if (s.size() > 4 && iequals(s.substr(0, 4), "ease")) s.remove_prefix(4);
     for (const auto& n : kEaseNames)
@@ -276,10 +284,11 @@ std::optional<Tween> TweenRef::get() const {
 // --- the system -----------------------------------------------------------------------------
 
 TweenRef TweenSystem::add(Tween t) {
+    const uint32_t uid = next_uid_++;
     Slot s;
     s.target = t.target;
-    s.uid = next_uid_++;
     s.duration = std::max(0.0f, t.duration);
+    s.inv = s.duration > 0 ? 1 / s.duration : 0;
     s.prop = t.prop;
     s.state = t.state == TweenState::Idle ? TweenState::Idle : TweenState::Delay;
     s.ease = t.ease;
@@ -309,18 +318,20 @@ TweenRef TweenSystem::add(Tween t) {
     x.on_complete = std::move(t.on_complete);
     x.bindings = std::move(t.bindings);
     x.delay = delay;
-    x.seed = t.seed ? t.seed : s.uid * 2654435761u + 1;
+    x.uid = uid;
+    x.seed = t.seed ? t.seed : uid * 2654435761u + 1;
     slots_.push_back(s);
     extra_.push_back(std::move(x));
-    return TweenRef(this, s.uid);
+    return TweenRef(this, uid);
 }
 
 int TweenSystem::index_of(uint32_t uid) const {
     // Creation order is kept, so the uids rise along the vector.
-    auto it = std::lower_bound(slots_.begin(), slots_.end(), uid,
-                               [](const Slot& s, uint32_t u) { return s.uid < u; });
-    if (it == slots_.end() || it->uid != uid || (it->flags & kDead)) return -1;
-    return int(it - slots_.begin());
+    auto it = std::lower_bound(extra_.begin(), extra_.end(), uid,
+                               [](const Extra& x, uint32_t u) { return x.uid < u; });
+    if (it == extra_.end() || it->uid != uid) return -1;
+    int i = int(it - extra_.begin());
+    return (slots_[i].flags & kDead) ? -1 : i;
 }
 
 std::optional<Tween> TweenSystem::find(uint32_t uid) const {
@@ -333,7 +344,7 @@ Tween TweenSystem::snapshot(size_t i) const {
     const Slot& s = slots_[i];
     const Extra& x = extra_[i];
     Tween t;
-    t.uid = s.uid;
+    t.uid = x.uid;
     t.target = s.target;
     t.prop = s.prop;
     t.state = s.state;
@@ -431,28 +442,43 @@ void TweenSystem::compact() {
 }
 
 void TweenSystem::update(float dt) {
+    static_assert(sizeof(Slot) == 64, "one cache line per tween");
     if (!(dt > 0)) dt = 0;
     updating_ = true;
+    walk_ = 0;
     size_t i = 0;
     for (;;) {
-        for (; i < slots_.size(); ++i) {
-            walk_ = i;
-            step(i, dt);
+        for (size_t n = slots_.size(); i < n; ++i) {
+            Slot& s = slots_[i];
+            ObjectData* d = e_.data(s.target);
+            // The common case: a running tween inside one of its plays.
+            if (d && s.state == TweenState::Running && !(s.flags & (kDead | kPaused | kFresh))) {
+                s.elapsed += dt;
+                if (s.elapsed < s.duration - kEps) {
+                    float t = float(s.elapsed) * s.inv;
+                    if ((s.flags & kYoyo) && (s.done & 1)) t = 1 - t;
+                    apply(s, *d, t, i);
+                    continue;
+                }
+                settle(i, *d);
+                continue;
+            }
+            step(i, dt, d);
         }
-        walk_ = i;
+        if (i < slots_.size()) continue;  // completions made more
         if (late_.empty()) break;
+        walk_ = i;
         std::vector<size_t> late;
         late.swap(late_);
-        for (size_t j : late) step(j, dt);
+        for (size_t j : late) step(j, dt, e_.data(slots_[j].target));
     }
     updating_ = false;
     compact();
 }
 
-void TweenSystem::step(size_t i, float dt) {
+void TweenSystem::step(size_t i, float dt, ObjectData* d) {
     Slot& s = slots_[i];
     if (s.flags & kDead) return;
-    ObjectData* d = e_.data(s.target);
     if (!d) {
         drop(i);
         return;
@@ -466,11 +492,14 @@ void TweenSystem::step(size_t i, float dt) {
         if (s.elapsed < -kEps) return;
         begin(s, *d);
     }
+    settle(i, *d);
+}
 
-    float t;
+void TweenSystem::settle(size_t i, ObjectData& d) {
+    Slot& s = slots_[i];
+    float t = 1;
     bool complete = false;
     if (s.duration <= 0) {
-        t = 1;
         if (s.loops > 0) {
             s.done = int16_t(s.loops - 1);
             complete = true;
@@ -488,10 +517,10 @@ void TweenSystem::step(size_t i, float dt) {
                 s.elapsed -= double(n) * dur;
             }
         }
-        t = complete ? 1.0f : std::clamp(float(s.elapsed / dur), 0.0f, 1.0f);
+        if (!complete) t = std::clamp(float(s.elapsed) * s.inv, 0.0f, 1.0f);
     }
     if ((s.flags & kYoyo) && (s.done & 1)) t = 1 - t;
-    apply(s, *d, t, i);
+    apply(s, d, t, i);
     if (complete) finish(i);
 }
 
@@ -533,8 +562,8 @@ void TweenSystem::begin(Slot& s, ObjectData& d) {
     s.a[0] = v.x, s.a[1] = v.y, s.a[2] = v.z;
 }
 
-void TweenSystem::apply(const Slot& s, ObjectData& d, float t, size_t i) {
-    const float k = ease(s.ease, t);
+inline void TweenSystem::apply(const Slot& s, ObjectData& d, float t, size_t i) {
+    const float k = ease_of(s.ease, t);
     const float* a = s.a;
     const float* b = s.b;
     auto mix3 = [&] { return Vec3{mix(a[0], b[0], k), mix(a[1], b[1], k), mix(a[2], b[2], k)}; };
@@ -612,6 +641,7 @@ void TweenSystem::apply(const Slot& s, ObjectData& d, float t, size_t i) {
 }
 
 void TweenSystem::finish(size_t i) {
+    walk_ = std::max(walk_, i);  // what lies below has had its turn in this phase
     slots_[i].state = TweenState::Done;
     // Take the calls out first: they may add tweens and so move this one.
     auto fn = std::move(extra_[i].on_complete);

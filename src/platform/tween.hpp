@@ -152,10 +152,9 @@ private:
     struct alignas(64) Slot {
         ObjectId target;
         double elapsed = 0;
-        float duration = 0;
+        float duration = 0, inv = 0;  // inv: 1 / duration, or 0
         float a[4] = {0, 0, 0, 0};
         float b[4] = {0, 0, 0, 0};
-        uint32_t uid = 0;
         int16_t loops = 1, done = 0;
         TweenProp prop = TweenProp::Move;
         TweenState state = TweenState::Delay;
@@ -164,6 +163,7 @@ private:
     };
     // The rest, read only when a tween starts, completes, or is looked up.
     struct Extra {
+        uint32_t uid = 0;
         std::string id;
         std::function<void()> on_complete;
         std::vector<std::shared_ptr<Binding>> bindings;
@@ -174,7 +174,8 @@ private:
 
     friend class TweenRef;
     int index_of(uint32_t uid) const;
-    void step(size_t i, float dt);
+    void step(size_t i, float dt, ObjectData* d);
+    void settle(size_t i, ObjectData& d);
     void begin(Slot& s, ObjectData& d);
     void apply(const Slot& s, ObjectData& d, float t, size_t i);
     void finish(size_t i);
@@ -187,7 +188,7 @@ private:
     std::vector<Extra> extra_;
     std::vector<size_t> late_;  // played during the phase after their turn had passed
     size_t first_dead_ = SIZE_MAX;
-    size_t walk_ = 0;  // the walk's position while updating
+    size_t walk_ = 0;  // while updating: the tweens below it have had their turn
     uint32_t next_uid_ = 1;
     bool updating_ = false;
 };

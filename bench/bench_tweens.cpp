@@ -1,0 +1,125 @@
+// The tween phase at 1k, 10k and 100k live tweens: moves on root objects, fades, a mix of every
+// kind, moves of children (through the parent's transform) and a churn of immediate tweens.
+//
+// "per_tween" is the time of one tween's update (the phase's time divided by its tweens).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/engine.hpp"
+
+namespace {
+
+using namespace sk;
+
+constexpr float kDt = 1.0f / 60;
+
+/// The tweens loop for ever, so the count stays fixed while the benchmark runs.
+struct Bench {
+    Engine e;
+    Bench() { e.log.quiet = true; }
+
+    Obj root(int i, bool sprite = false) {
+        Obj o = e.create("o" + std::to_string(i));
+        o.set_position({float(i % 11), float(i % 13), 0});
+        if (sprite) o.data()->sprite = std::make_unique<Sprite>();
+        return o;
+    }
+    void run(benchmark::State& st, int64_t n) {
+        e.tweens.update(kDt);  // the first phase starts them
+        for (auto _ : st) e.tweens.update(kDt);
+        st.SetItemsProcessed(st.iterations() * n);
+        st.counters["per_tween"] = benchmark::Counter(
+            double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        st.counters["live"] = double(e.tweens.live_count());
+    }
+};
+
+void BM_MoveRoots(benchmark::State& st) {
+    Bench b;
+    const int n = int(st.range(0));
+    for (int i = 0; i < n; ++i)
+        tw::move(b.root(i), {float(i % 7), 1, 0}, 2).loops(-1, LoopType::Yoyo);
+    b.run(st, n);
+}
+BENCHMARK(BM_MoveRoots)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_Fade(benchmark::State& st) {
+    Bench b;
+    const int n = int(st.range(0));
+    for (int i = 0; i < n; ++i) tw::fade(b.root(i, true), 0, 1.5f).loops(-1, LoopType::Yoyo);
+    b.run(st, n);
+}
+BENCHMARK(BM_Fade)->Arg(100000);
+
+void BM_Mixed(benchmark::State& st) {
+    Bench b;
+    const int n = int(st.range(0));
+    for (int i = 0; i < n; ++i) {
+        Obj o = b.root(i, true);
+        TweenRef r;
+        switch (i % 8) {
+            case 0:
+                r = tw::move(o, {1, 2, 0}, 2).ease(Ease::OutBack);
+                break;
+            case 1:
+                r = tw::move_x(o, -3, 1);
+                break;
+            case 2:
+                r = tw::local_move_y(o, 4, 1.5f).ease(Ease::InOutSine);
+                break;
+            case 3:
+                r = tw::rotate(o, {0, 0, 170}, 1);
+                break;
+            case 4:
+                r = tw::scale(o, {2, 2, 2}, 0.5f).ease(Ease::OutElastic);
+                break;
+            case 5:
+                r = tw::shake_scale(o, 1, {0.2f, 0.2f, 0});
+                break;
+            case 6:
+                r = tw::jump(o, {2, 0, 0}, 1, 2, 1);
+                break;
+            default:
+                r = tw::color(o, {1, 0, 0, 0.5f}, 1);
+                break;
+        }
+        r.loops(-1, LoopType::Yoyo);
+    }
+    b.run(st, n);
+}
+BENCHMARK(BM_Mixed)->Arg(100000);
+
+void BM_MoveChildren(benchmark::State& st) {
+    Bench b;
+    const int n = int(st.range(0));
+    Obj parent = b.root(-1);
+    parent.set_scale({2, 2, 2});
+    for (int i = 0; i < n; ++i) {
+        Obj o = b.e.create("c" + std::to_string(i), parent);
+        tw::move(o, {float(i % 7), 1, 0}, 2).loops(-1, LoopType::Yoyo);
+    }
+    b.run(st, n);
+}
+BENCHMARK(BM_MoveChildren)->Arg(10000);
+
+/// 10k live tweens while 1k immediate ones are made and finish in every phase.
+void BM_ImmediateChurn(benchmark::State& st) {
+    Bench b;
+    constexpr int live = 10000, churn = 1000;
+    for (int i = 0; i < live; ++i) tw::move(b.root(i), {1, 1, 0}, 2).loops(-1, LoopType::Yoyo);
+    Obj target = b.root(live);
+    b.e.tweens.update(kDt);
+    for (auto _ : st) {
+        for (int i = 0; i < churn; ++i) tw::scale(target, {1, 1, float(i)}, 0);
+        b.e.tweens.update(kDt);
+    }
+    st.SetItemsProcessed(st.iterations() * (live + churn));
+}
+BENCHMARK(BM_ImmediateChurn);
+
+}  // namespace
+
+BENCHMARK_MAIN();
