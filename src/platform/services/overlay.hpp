@@ -1,0 +1,63 @@
+#pragma once
+// Building blocks of the service overlays (dialogs, the parental gate, house ads): engine
+// objects made in code from sprites, texts and buttons, kept across scene loads while open and
+// drawn above every scene (sorting orders from 1000 up).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+
+namespace sk::overlay {
+
+/// Sorting orders of the overlays, lowest first. Each overlay uses its base and a few above it.
+enum Layer : int {
+    BannerLayer = 1000,
+    FullScreenAdLayer = 1100,
+    RatingLayer = 1200,
+    ConsentLayer = 1300,
+    AlertLayer = 1400,
+    GateLayer = 1500,
+};
+
+/// Set to false when the services go away, so that a button press on an overlay that is still
+/// waiting for its deferred destroy does nothing.
+using AliveToken = std::shared_ptr<bool>;
+
+/// A sprite file below assets/art, falling back to the services' own art when the shared piece
+/// does not exist (yet).
+std::string art(Engine& e, const std::string& preferred, const std::string& fallback);
+
+/// The visible world rectangle of the camera.
+Rect view(const Engine& e);
+
+/// A root object at the camera's centre, kept across loads. With shade, a full-screen dimming
+/// sprite with a collider sits behind everything of the overlay so the scene gets no presses.
+Obj make_root(Engine& e, const std::string& name, int order, bool shade, float shade_alpha = 0.45f);
+
+Obj add_sprite(Engine& e, Obj parent, const std::string& name, const std::string& file, Vec2 size,
+               Vec3 local, int order, Color color = {});
+Obj add_text(Engine& e, Obj parent, const std::string& name, const std::string& text, float size,
+             Vec3 local, int order, Color color = {0.25f, 0.2f, 0.3f, 1});
+/// A button: a sprite with a collider and a label; fn runs on click while alive holds true.
+Obj add_button(Engine& e, Obj parent, const std::string& name, const std::string& file,
+               const std::string& label, Vec2 size, Vec3 local, int order, Color color,
+               const AliveToken& alive, std::function<void()> fn, float label_size = 0.34f,
+               Color label_color = {1, 1, 1, 1});
+/// Text wrapped to a width, one Text object a line, centred on local; returns the line count.
+int add_paragraph(Engine& e, Obj parent, const std::string& name, const std::string& text,
+                  float size, float width, Vec3 local, int order,
+                  Color color = {0.25f, 0.2f, 0.3f, 1});
+
+/// Splits text into lines of at most max_chars characters (a longer word gets its own line).
+std::vector<std::string> wrap(const std::string& text, size_t max_chars);
+
+/// Destroys an overlay root (at the end of the frame) and empties the handle.
+void close(Engine& e, Obj& root);
+
+/// Keeps a root at the camera's centre and a full-screen child covering the view.
+void follow_camera(Engine& e, Obj root);
+
+}  // namespace sk::overlay

@@ -1,0 +1,649 @@
+// The platform services: parental gate and links, alert and rating dialogs, and the house-ad
+// service with its late events, banners, full-screen ads and consent.
+
+#include "platform/services/services.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace sk {
+namespace {
+
+class ServicesTest : public ::testing::Test {
+protected:
+    void make(Settings s = {}) {
+        svc.reset();
+        svc = std::make_unique<Services>(t.e, std::move(s));
+    }
+
+    /// Presses and releases the pointer on an object, as a finger would.
+    void tap(const std::string& name) {
+        Obj o = t.obj(name);
+        ASSERT_TRUE(o) << "no object " << name;
+        tap_at(o.position());
+    }
+    void tap_at(Vec3 p) {
+        t.pointer_down(p);
+        t.frames(1);
+        t.pointer_up();
+        t.frames(1);
+    }
+
+    bool has_event(const std::string& ev) const {
+        return std::find(t.events.begin(), t.events.end(), ev) != t.events.end();
+    }
+    std::vector<std::string> events_of(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (auto& ev : t.events)
+            if (ev.rfind(kind + " ", 0) == 0) out.push_back(ev.substr(kind.size() + 1));
+        return out;
+    }
+
+    test::TestEngine t;
+    std::unique_ptr<Services> svc;
+};
+
+// --- gate and links --------------------------------------------------------------------------
+
+TEST_F(ServicesTest, GateOpensTheLinkOnlyAfterTheRightAnswer) {
+    struct Case {
+        bool right;
+        bool opened;
+        const char* gate_line;
+    };
+    for (Case c : {Case{true, true, "gate right"}, Case{false, false, "gate wrong"}}) {
+        SCOPED_TRACE(c.right ? "right" : "wrong");
+        t.events.clear();
+        make();
+        std::vector<std::string> handed;
+        svc->links.opener = [&](const std::string& u) { handed.push_back(u); };
+        svc->links.open(svc->settings.links.MakerPageUrl);
+        t.frames(1);
+        ASSERT_TRUE(svc->gate.is_open());
+        EXPECT_TRUE(t.obj("ParentalGate"));
+        EXPECT_TRUE(events_of("url").empty()) << "nothing opens before the answer";
+        EXPECT_TRUE(svc->gate.answer(c.right));
+        t.frames(1);
+        EXPECT_FALSE(svc->gate.is_open());
+        EXPECT_FALSE(t.obj("ParentalGate")) << "the gate closes after any answer";
+        EXPECT_TRUE(has_event("gate open"));
+        EXPECT_TRUE(has_event(c.gate_line));
+        auto urls = events_of("url");
+        if (c.opened) {
+            EXPECT_EQ(urls, std::vector<std::string>{svc->settings.links.MakerPageUrl});
+            EXPECT_EQ(handed, urls);
+        } else {
+            EXPECT_TRUE(urls.empty());
+            EXPECT_TRUE(handed.empty());
+        }
+        EXPECT_FALSE(svc->gate.answer(true)) << "no gate is open any more";
+    }
+}
+
+TEST_F(ServicesTest, GateNumberButtonsWorkAndTheSceneBelowGetsNoPress) {
+    make();
+    int scene_clicks = 0;
+    Obj under = t.e.create("SceneButton");
+    under.set_position({0, -0.55f, 0});
+    under.add_collider().size = {6, 6};
+    under.data()->sprite = std::make_unique<Sprite>();
+    under.data()->sprite->order = 10;
+    under.data()->button = std::make_unique<Button>();
+    under.data()->button->on_click_fns.push_back([&] { ++scene_clicks; });
+
+    svc->links.open("https://example.org/a");
+    t.frames(1);
+    const auto& choices = svc->gate.choices();
+    ASSERT_EQ(choices.size(), 4u);
+    EXPECT_EQ(std::count(choices.begin(), choices.end(), svc->gate.correct_answer()), 1);
+    // The question is the sum in words: "seven plus five" and so on.
+    const std::string& q = svc->gate.question();
+    ASSERT_NE(q.find(" plus "), std::string::npos);
+    auto value = [](const std::string& word) {
+        for (int n = 0; n <= 20; ++n)
+            if (ParentalGate::number_word(n) == word) return n;
+        return -100;
+    };
+    size_t plus = q.find(" plus ");
+    int sum = value(q.substr(0, plus)) + value(q.substr(plus + 6));
+    EXPECT_EQ(sum, svc->gate.correct_answer());
+
+    // A press on the shade beside the panel: the scene's button lies below and gets nothing.
+    tap_at({2.8f, -4.0f, 0});
+    EXPECT_EQ(scene_clicks, 0);
+    EXPECT_TRUE(svc->gate.is_open());
+
+    size_t right =
+        std::find(choices.begin(), choices.end(), svc->gate.correct_answer()) - choices.begin();
+    tap("GateChoice" + std::to_string(right));
+    EXPECT_FALSE(svc->gate.is_open());
+    EXPECT_EQ(events_of("url"), std::vector<std::string>{"https://example.org/a"});
+    EXPECT_EQ(scene_clicks, 0);
+}
+
+TEST_F(ServicesTest, GateSwitchedOffOpensLinksAtOnce) {
+    Settings s;
+    s.parental_gate = false;
+    make(s);
+    svc->links.open(svc->settings.links.PrivacyPolicyUrl);
+    EXPECT_FALSE(svc->gate.is_open());
+    EXPECT_EQ(events_of("url"), std::vector<std::string>{s.links.PrivacyPolicyUrl});
+    EXPECT_TRUE(events_of("gate").empty());
+}
+
+// --- alert ------------------------------------------------------------------------------------
+
+TEST_F(ServicesTest, AlertShowsTracesAndClosesOnItsButtonInTurn) {
+    make();
+    int closed = 0;
+    svc->alert.show("GDPR Ads Consent", "GDPR Ads Consent Has Been Revoked", "Ok",
+                    [&] { ++closed; });
+    svc->alert.show("Second", "Waits its turn", "Fine");
+    t.frames(1);
+    EXPECT_EQ(
+        events_of("dialog"),
+        std::vector<std::string>{"GDPR Ads Consent | GDPR Ads Consent Has Been Revoked | Ok"});
+    EXPECT_EQ(t.obj("AlertDialogButtonLabel").text().text, "Ok");
+    tap("AlertDialogButton");
+    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(svc->alert.is_open());
+    EXPECT_EQ(svc->alert.title(), "Second");
+    EXPECT_EQ(t.obj("AlertDialogButtonLabel").text().text, "Fine");
+    tap("AlertDialogButton");
+    EXPECT_FALSE(svc->alert.is_open());
+    EXPECT_FALSE(t.obj("AlertDialog"));
+    EXPECT_EQ(events_of("dialog").size(), 2u);
+}
+
+// --- rating dialog ----------------------------------------------------------------------------
+
+struct Delegate : RateMyAppDelegate {
+    RatingDialog* dialog = nullptr;
+    bool allow = true;
+    std::vector<std::string> calls;
+    bool open_during_before = false;
+    bool CanShowRateMyAppDialog() override {
+        calls.push_back("CanShow");
+        return allow;
+    }
+    void OnBeforeShowingRateMyAppDialog() override {
+        calls.push_back("OnBefore");
+        open_during_before = dialog->is_open();
+        dialog->settings().message = "My own localised message";
+    }
+};
+
+TEST_F(ServicesTest, RatingDialogAsksItsDelegateFirst) {
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        t.events.clear();
+        make();
+        Delegate d;
+        d.dialog = &svc->rating;
+        d.allow = allow;
+        svc->rating.set_delegate(&d);
+        EXPECT_EQ(svc->rating.show(), allow);
+        t.frames(1);
+        EXPECT_EQ(svc->rating.is_open(), allow);
+        EXPECT_EQ(bool(t.obj("RatingDialog")), allow);
+        if (!allow) {
+            EXPECT_EQ(d.calls, std::vector<std::string>{"CanShow"});
+            EXPECT_TRUE(events_of("dialog").empty());
+            continue;
+        }
+        EXPECT_EQ(d.calls, (std::vector<std::string>{"CanShow", "OnBefore"}));
+        EXPECT_FALSE(d.open_during_before) << "OnBefore comes just before the dialog appears";
+        auto dialogs = events_of("dialog");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_NE(dialogs[0].find("| My own localised message |"), std::string::npos) << dialogs[0];
+        EXPECT_EQ(t.obj("RatingDialogMessage0").text().text, "My own localised message");
+        svc->rating.clear_delegate(&d);
+    }
+}
+
+TEST_F(ServicesTest, RatingDialogFollowsItsOwnRules) {
+    Settings s;
+    s.rating.launches_before_prompt = 3;
+    s.rating.hours_between_prompts = 24;
+    int64_t now = 1'700'000'000;
+    auto launch = [&] {
+        make(s);
+        svc->rating.now_seconds = [&] { return now; };
+    };
+    launch();
+    launch();
+    EXPECT_EQ(svc->rating.launches(), 2);
+    EXPECT_FALSE(svc->rating.offer()) << "too few launches";
+    launch();
+    EXPECT_TRUE(svc->rating.offer());
+    svc->rating.later();
+    EXPECT_FALSE(svc->rating.is_open());
+    now += 23 * 3600;
+    launch();
+    EXPECT_FALSE(svc->rating.offer()) << "at most once a day";
+    now += 2 * 3600;
+    EXPECT_TRUE(svc->rating.offer());
+
+    // Rate: through the gate; a wrong answer counts as "later", the right one ends the asking.
+    svc->rating.rate();
+    ASSERT_TRUE(svc->gate.is_open());
+    svc->gate.answer(false);
+    EXPECT_TRUE(events_of("url").empty());
+    now += 25 * 3600;
+    EXPECT_TRUE(svc->rating.offer());
+    svc->rating.rate();
+    svc->gate.answer(true);
+    EXPECT_EQ(events_of("url"),
+              std::vector<std::string>{s.links.StoreDetailsUrlPrefix + s.package_identifier});
+    now += 100 * 24 * 3600;
+    launch();
+    EXPECT_FALSE(svc->rating.offer()) << "never again after a rating";
+
+    // "No thanks" ends it too.
+    t.e.prefs->delete_key(RatingDialog::kDoneKey);
+    EXPECT_TRUE(svc->rating.offer());
+    t.frames(1);
+    tap("RatingDialogNoThanks");
+    EXPECT_FALSE(svc->rating.is_open());
+    now += 100 * 24 * 3600;
+    EXPECT_FALSE(svc->rating.offer());
+}
+
+TEST_F(ServicesTest, RatingDialogIsOfferedWhenItsSceneLoads) {
+    Settings s;
+    s.rating.launches_before_prompt = 1;
+    s.rating.offer_in_scenes = {"RateHere"};
+    make(s);
+    Delegate d;
+    d.dialog = &svc->rating;
+    svc->rating.set_delegate(&d);
+    t.load_json(R"({"name": "Elsewhere", "objects": []})");
+    EXPECT_FALSE(svc->rating.is_open());
+    t.load_json(R"({"name": "RateHere", "objects": []})");
+    EXPECT_TRUE(svc->rating.is_open());
+    EXPECT_EQ(d.calls, (std::vector<std::string>{"CanShow", "OnBefore"}));
+    t.load_json(R"({"name": "Elsewhere", "objects": []})");
+    EXPECT_TRUE(t.obj("RatingDialog")) << "an open dialog outlives a scene load";
+    svc->rating.clear_delegate(&d);
+}
+
+// --- house ads: events --------------------------------------------------------------------------
+
+/// Records every event as "NAME args" with the frame it arrived in.
+struct Recorder {
+    std::vector<std::pair<std::string, int64_t>> seen;
+    AdListener listener(Engine& e) {
+        AdListener l;
+        auto rec = [this, &e](std::string s) { seen.emplace_back(std::move(s), e.frame_count()); };
+        l.on_sdk_initialized = [rec](const std::string& u) { rec("initialized " + u); };
+        l.on_ad_loaded = [rec](const std::string& u, int h) {
+            rec("banner loaded " + u + " " + std::to_string(h));
+        };
+        l.on_ad_failed = [rec](const std::string& u, const std::string& m) {
+            rec("banner failed " + u + (m.empty() ? "" : " with message"));
+        };
+        l.on_ad_clicked = [rec](const std::string& u) { rec("banner clicked " + u); };
+        l.on_interstitial_loaded = [rec](const std::string& u) { rec("interstitial loaded " + u); };
+        l.on_interstitial_failed = [rec](const std::string& u, const std::string& m) {
+            rec("interstitial failed " + u + (m.empty() ? "" : " with message"));
+        };
+        l.on_interstitial_shown = [rec](const std::string& u) { rec("interstitial shown " + u); };
+        l.on_interstitial_clicked = [rec](const std::string& u) {
+            rec("interstitial clicked " + u);
+        };
+        l.on_interstitial_dismissed = [rec](const std::string& u) {
+            rec("interstitial dismissed " + u);
+        };
+        l.on_interstitial_expired = [rec](const std::string& u) {
+            rec("interstitial expired " + u);
+        };
+        l.on_rewarded_video_loaded = [rec](const std::string& u) { rec("rewarded loaded " + u); };
+        l.on_rewarded_video_failed = [rec](const std::string& u, const std::string& m) {
+            rec("rewarded failed " + u + (m.empty() ? "" : " with message"));
+        };
+        l.on_rewarded_video_shown = [rec](const std::string& u) { rec("rewarded shown " + u); };
+        l.on_rewarded_video_failed_to_play = [rec](const std::string& u, const std::string&) {
+            rec("rewarded failed to play " + u);
+        };
+        l.on_rewarded_video_received_reward = [rec](const std::string& u, const std::string& label,
+                                                    float amount) {
+            rec("rewarded reward " + u + " " + label + " " + std::to_string(int(amount)));
+        };
+        l.on_rewarded_video_closed = [rec](const std::string& u) { rec("rewarded closed " + u); };
+        l.on_consent_dialog_loaded = [rec] { rec("consent dialog loaded"); };
+        l.on_consent_dialog_failed = [rec](const std::string& m) {
+            rec(std::string("consent dialog failed") + (m.empty() ? "" : " with message"));
+        };
+        l.on_consent_dialog_shown = [rec] { rec("consent dialog shown"); };
+        l.on_consent_status_changed = [rec](ConsentStatus a, ConsentStatus b, bool personal) {
+            rec(std::string("consent ") + to_string(a) + " -> " + to_string(b) +
+                (personal ? " personal" : ""));
+        };
+        return l;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (auto& [s, f] : seen) n.push_back(s);
+        return n;
+    }
+};
+
+TEST_F(ServicesTest, AdEventsArriveOnALaterFrameInCallOrder) {
+    for (int delay : {1, 4}) {
+        SCOPED_TRACE("delay " + std::to_string(delay));
+        Settings s;
+        s.ads.event_delay_frames = delay;
+        s.ads.gdpr_applies = RegulationAnswer::Yes;
+        t.e.prefs->delete_key(HouseAds::kConsentKey);  // each pass starts with no answer
+        make(s);
+        Recorder r;
+        svc->ads.subscribe(r.listener(t.e));
+        int64_t call_frame = -1;
+        // The calls come from inside a frame, after the services' own end-of-frame work, the
+        // latest moment a frame could still deliver them.
+        bool called = false;
+        t.e.end_of_frame_hooks.push_back([&] {
+            if (called) return;
+            called = true;
+            call_frame = t.e.frame_count();
+            auto& ads = svc->ads;
+            ads.initialize("u0");
+            ads.request_interstitial("i1");
+            ads.create_banner("b1", 1);
+            ads.load_consent_dialog();
+            ads.grant_consent();
+        });
+        t.frames(1);
+        ASSERT_EQ(call_frame, t.e.frame_count());
+        EXPECT_TRUE(r.seen.empty());
+        t.frames(delay + 2);
+        EXPECT_EQ(r.names(),
+                  (std::vector<std::string>{"initialized u0", "interstitial loaded i1",
+                                            "banner loaded b1 50", "consent dialog loaded",
+                                            "consent unknown -> consented personal"}));
+        for (auto& [name, frame] : r.seen) EXPECT_EQ(frame, call_frame + delay) << name;
+        t.e.end_of_frame_hooks.pop_back();
+    }
+}
+
+TEST_F(ServicesTest, EveryAdRequestIsChildDirectedAndTraced) {
+    make();
+    auto& ads = svc->ads;
+    ads.create_banner("b", 0);
+    ads.request_interstitial("i", "", "");
+    ads.request_rewarded_video("r", {}, "kids", "", 1.5, 2.5, "player");
+    auto lines = events_of("ad");
+    ASSERT_EQ(lines.size(), 3u);
+    for (auto& l : lines)
+        EXPECT_NE(l.find("child_directed=1 non_personalised=1"), std::string::npos) << l;
+    EXPECT_EQ(lines[2],
+              "request_rewarded_video \"r\" mediation_settings=none keywords=\"kids\" "
+              "user_data_keywords=\"\" latitude=1.5 longitude=2.5 customer_id=\"player\" "
+              "child_directed=1 non_personalised=1");
+}
+
+TEST_F(ServicesTest, FailingLoadsRaiseFailureEventsWithAMessage) {
+    Settings s;
+    s.ads.fail_ad_loads = true;
+    make(s);
+    Recorder r;
+    svc->ads.subscribe(r.listener(t.e));
+    svc->ads.create_banner("b", 1);
+    svc->ads.request_interstitial("i");
+    svc->ads.request_rewarded_video("r", {}, "", "", 0, 0, "");
+    svc->ads.load_consent_dialog();
+    t.frames(10);
+    EXPECT_EQ(r.names(),
+              (std::vector<std::string>{
+                  "banner failed b with message", "interstitial failed i with message",
+                  "rewarded failed r with message", "consent dialog failed with message"}));
+    EXPECT_FALSE(svc->ads.banner_visible("b"));
+    EXPECT_FALSE(svc->ads.interstitial_ready("i"));
+    EXPECT_FALSE(svc->ads.consent_dialog_loaded());
+}
+
+TEST_F(ServicesTest, UnsubscribedListenerHearsNothing) {
+    make();
+    Recorder kept, dropped;
+    svc->ads.subscribe(kept.listener(t.e));
+    int id = svc->ads.subscribe(dropped.listener(t.e));
+    svc->ads.initialize("u");
+    svc->ads.unsubscribe(id);
+    t.frames(10);
+    EXPECT_EQ(kept.names(), std::vector<std::string>{"initialized u"});
+    EXPECT_TRUE(dropped.seen.empty());
+}
+
+// --- house ads: banners
+// ---------------------------------------------------------------------------
+
+TEST_F(ServicesTest, BannerShowsOnceLoadedHidesShowsAndGoes) {
+    make();
+    auto& ads = svc->ads;
+    ads.create_banner("b", 1);
+    EXPECT_FALSE(ads.banner_visible("b")) << "nothing before the load event";
+    t.frames(10);
+    ASSERT_TRUE(ads.banner_visible("b"));
+    ads.show_banner("b", false);
+    EXPECT_FALSE(ads.banner_visible("b"));
+    EXPECT_FALSE(t.obj("HouseAdBanner")) << "a hidden banner is not on screen";
+    ads.create_banner("b", 1);
+    t.frames(10);
+    EXPECT_FALSE(ads.banner_visible("b")) << "creating again keeps it hidden";
+    ads.show_banner("b", true);
+    EXPECT_TRUE(ads.banner_visible("b"));
+    t.load_json(R"({"name": "Next", "objects": []})");
+    EXPECT_TRUE(ads.banner_visible("b")) << "banners outlive scene loads";
+    ads.destroy_banner("b");
+    t.frames(1);
+    EXPECT_FALSE(ads.banner_exists("b"));
+    EXPECT_FALSE(t.e.try_find("HouseAdBanner"));
+}
+
+TEST_F(ServicesTest, BannerSitsAtItsPosition) {
+    struct Case {
+        int position;
+        int col, row;  // -1 left/bottom, 0 centre, 1 right/top
+    };
+    const Case cases[] = {{0, -1, 1},  {1, 0, 1},  {2, 1, 1}, {3, 0, 0},
+                          {4, -1, -1}, {5, 0, -1}, {6, 1, -1}};
+    make();
+    Rect v = overlay::view(t.e);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        std::string unit = "b" + std::to_string(c.position);
+        svc->ads.create_banner(unit, c.position);
+        t.frames(10);
+        Obj strip;
+        for (Obj o : t.e.find_all("HouseAdBanner"))
+            if (o.active()) strip = o;
+        ASSERT_TRUE(strip);
+        Rect b = strip.child(0).bounds();
+        auto side = [](float lo, float hi, float vlo, float vhi) {
+            if (std::abs(lo - vlo) < 0.01f) return -1;
+            if (std::abs(hi - vhi) < 0.01f) return 1;
+            return std::abs((lo + hi) - (vlo + vhi)) < 0.01f ? 0 : 99;
+        };
+        EXPECT_EQ(side(b.min.x, b.max.x, v.min.x, v.max.x), c.col);
+        EXPECT_EQ(side(b.min.y, b.max.y, v.min.y, v.max.y), c.row);
+        svc->ads.destroy_banner(unit);
+        t.frames(1);
+    }
+    svc->ads.create_banner("b7", 7);
+    t.frames(10);
+    EXPECT_FALSE(svc->ads.banner_exists("b7"));
+}
+
+// --- house ads: full-screen ads ----------------------------------------------------------------
+
+TEST_F(ServicesTest, InterstitialShowsWhenLoadedAndClosesOnItsButton) {
+    for (double delay : {0.0, 2.0}) {
+        SCOPED_TRACE("close delay " + std::to_string(delay));
+        Settings s;
+        s.ads.interstitial_close_delay = delay;
+        make(s);
+        Recorder r;
+        svc->ads.subscribe(r.listener(t.e));
+        auto& ads = svc->ads;
+        ads.show_interstitial("i");
+        t.frames(10);
+        EXPECT_FALSE(ads.showing_interstitial()) << "nothing loaded, nothing shown";
+        ads.request_interstitial("i");
+        t.frames(10);
+        ASSERT_TRUE(ads.interstitial_ready("i"));
+        ads.show_interstitial("i");
+        t.frames(10);
+        ASSERT_TRUE(t.obj("HouseAdInterstitial"));
+        tap("HouseAdPromotion");
+        if (delay > 0) {
+            tap("HouseAdClose");
+            EXPECT_TRUE(ads.showing_interstitial()) << "the close button waits its delay";
+            t.seconds(delay);
+        }
+        tap("HouseAdClose");
+        EXPECT_FALSE(ads.showing_interstitial());
+        t.frames(10);
+        EXPECT_FALSE(t.obj("HouseAdInterstitial"));
+        EXPECT_FALSE(ads.interstitial_ready("i")) << "a shown interstitial is used up";
+        EXPECT_EQ(r.names(),
+                  (std::vector<std::string>{"interstitial loaded i", "interstitial shown i",
+                                            "interstitial clicked i", "interstitial dismissed i"}));
+    }
+}
+
+TEST_F(ServicesTest, TwoInterstitialsShowOneAfterTheOther) {
+    make();
+    auto& ads = svc->ads;
+    ads.request_interstitial("a");
+    ads.request_interstitial("b");
+    t.frames(10);
+    ads.show_interstitial("a");
+    ads.show_interstitial("b");
+    EXPECT_EQ(ads.showing_ad_unit(), "a");
+    EXPECT_TRUE(ads.close_full_screen());
+    EXPECT_EQ(ads.showing_ad_unit(), "b");
+    EXPECT_TRUE(ads.close_full_screen());
+    EXPECT_FALSE(ads.showing_interstitial());
+}
+
+TEST_F(ServicesTest, LoadedInterstitialExpires) {
+    Settings s;
+    s.ads.expiry_seconds = 2;
+    make(s);
+    Recorder r;
+    svc->ads.subscribe(r.listener(t.e));
+    svc->ads.request_interstitial("i");
+    t.frames(10);
+    ASSERT_TRUE(svc->ads.interstitial_ready("i"));
+    t.seconds(2.5);
+    EXPECT_FALSE(svc->ads.interstitial_ready("i"));
+    EXPECT_EQ(r.names(),
+              (std::vector<std::string>{"interstitial loaded i", "interstitial expired i"}));
+}
+
+TEST_F(ServicesTest, RewardedVideoCountsDownRewardsThenCloses) {
+    Settings s;
+    s.ads.rewarded_seconds = 3;
+    make(s);
+    Recorder r;
+    svc->ads.subscribe(r.listener(t.e));
+    auto& ads = svc->ads;
+    ads.show_rewarded_video("r");
+    ads.request_rewarded_video("r", {}, "", "", 0, 0, "");
+    t.frames(10);
+    ads.show_rewarded_video("r");
+    ASSERT_TRUE(ads.showing_rewarded_video());
+    t.frames(10);
+    EXPECT_EQ(t.obj("HouseAdCountdown").text().text, "3");
+    EXPECT_FALSE(ads.close_full_screen()) << "no closing before the reward";
+    t.seconds(3);
+    EXPECT_TRUE(t.obj("HouseAdClose").active());
+    tap("HouseAdClose");
+    EXPECT_FALSE(ads.showing_rewarded_video());
+    t.frames(10);
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"rewarded failed to play r", "rewarded loaded r",
+                                                   "rewarded shown r", "rewarded reward r star 1",
+                                                   "rewarded closed r"}));
+}
+
+// --- house ads: consent
+// ---------------------------------------------------------------------------
+
+TEST_F(ServicesTest, ConsentStatusIsKeptAcrossRuns) {
+    std::string templ = (fs::temp_directory_path() / "sk-consent-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    std::string path = templ + "/prefs.json";
+    {
+        t.e.prefs = std::make_unique<Prefs>(path, &t.e.log);
+        make();
+        EXPECT_EQ(svc->ads.current_consent_status(), ConsentStatus::Unknown);
+        svc->ads.grant_consent();
+        EXPECT_EQ(svc->ads.current_consent_status(), ConsentStatus::Consented);
+        svc.reset();
+    }
+    {
+        test::TestEngine next;
+        next.e.prefs = std::make_unique<Prefs>(path, &next.e.log);
+        Services again(next.e, Settings{});
+        EXPECT_EQ(again.ads.current_consent_status(), ConsentStatus::Consented);
+        Recorder r;
+        again.ads.subscribe(r.listener(next.e));
+        again.ads.revoke_consent();
+        again.ads.revoke_consent();  // no change, no event
+        next.frames(10);
+        EXPECT_EQ(r.names(), std::vector<std::string>{"consent consented -> denied"});
+    }
+    test::TestEngine third;
+    third.e.prefs = std::make_unique<Prefs>(path, &third.e.log);
+    Services last(third.e, Settings{});
+    EXPECT_EQ(last.ads.current_consent_status(), ConsentStatus::Denied);
+    fs::remove_all(templ);
+}
+
+TEST_F(ServicesTest, ConsentDialogIsForAGrownUpBehindTheGate) {
+    struct Case {
+        bool gate_right;
+        bool agree;
+        ConsentStatus status;
+    };
+    for (Case c :
+         {Case{true, true, ConsentStatus::Consented}, Case{true, false, ConsentStatus::Denied},
+          Case{false, true, ConsentStatus::Unknown}}) {
+        SCOPED_TRACE(std::string(c.gate_right ? "right" : "wrong") + (c.agree ? " agree" : ""));
+        t.e.prefs->delete_key(HouseAds::kConsentKey);
+        t.events.clear();
+        make();
+        Recorder r;
+        svc->ads.subscribe(r.listener(t.e));
+        svc->ads.show_consent_dialog();
+        EXPECT_FALSE(svc->gate.is_open()) << "not loaded: nothing shows";
+        svc->ads.load_consent_dialog();
+        t.frames(10);
+        svc->ads.show_consent_dialog();
+        ASSERT_TRUE(svc->gate.is_open());
+        svc->gate.answer(c.gate_right);
+        t.frames(10);
+        EXPECT_EQ(svc->ads.consent_dialog_open(), c.gate_right);
+        if (c.gate_right) {
+            EXPECT_EQ(events_of("dialog").size(), 1u);
+            tap(c.agree ? "ConsentDialogAgree" : "ConsentDialogDecline");
+            EXPECT_FALSE(svc->ads.consent_dialog_open());
+        }
+        t.frames(10);
+        EXPECT_EQ(svc->ads.current_consent_status(), c.status);
+        auto names = r.names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "consent dialog shown"),
+                  c.gate_right ? 1 : 0);
+        EXPECT_FALSE(svc->ads.consent_dialog_loaded()) << "a loaded dialog shows once";
+    }
+}
+
+}  // namespace
+}  // namespace sk
