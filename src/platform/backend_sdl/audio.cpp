@@ -153,6 +153,10 @@ int SdlAudio::channel_volume(int ch) const {
     return channels_[size_t(ch)].volume;
 }
 
+bool SdlAudio::channel_paused(int ch) const {
+    return open_ && ch >= 0 && ch < int(channels_.size()) && Mix_Paused(ch) != 0;
+}
+
 void SdlAudio::release(int ch) { channels_[size_t(ch)] = Channel{}; }
 
 void SdlAudio::play(AudioSource& s) {

@@ -58,6 +58,8 @@ public:
     int playing_channels() const;
     /// The mixer volume (0..128) the channel was last given; -1 for a free channel.
     int channel_volume(int channel) const;
+    /// The mixer holds that channel paused.
+    bool channel_paused(int channel) const;
 
     /// End of frame: follows the toggles and volumes, frees finished channels and silences
     /// sources whose object is gone.

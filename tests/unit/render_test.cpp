@@ -1,0 +1,396 @@
+// The picture the renderer makes, read back pixel by pixel from the software renderer. The
+// target is 580×1000, where the camera shows exactly 100 pixels per world unit with the centre
+// of the world at pixel (290, 500).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/backend_sdl/renderer.hpp"
+#include "platform/backend_sdl/svg.hpp"
+#include "support/test_support.hpp"
+
+namespace sk {
+namespace {
+
+constexpr int kW = 580, kH = 1000, kCx = 290, kCy = 500;
+using Rgb = std::array<int, 3>;
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+std::string fixture(const std::string& file) {
+    return std::string(SK_DATA_DIR) + "/tests/fixtures/render/" + file;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    RenderTest() : off(kW, kH, t.e.data_dir) { t.e.background = {0, 0, 0, 1}; }
+
+    Obj square(const std::string& name, Vec2 size = {2, 2}, Vec3 pos = {},
+               const std::string& file = "white.svg", Obj parent = {}) {
+        Obj o = t.e.create(name, parent);
+        o.set_position(pos);
+        auto& d = *o.data();
+        d.sprite = std::make_unique<Sprite>();
+        d.sprite->sprites.push_back(SpriteInfo{name, fixture(file), size, {0.5f, 0.5f}});
+        return o;
+    }
+
+    Image draw() {
+        off.render(t.e);
+        return off.image();
+    }
+
+    static ::testing::AssertionResult near(const Image& img, int x, int y, Rgb want,
+                                           int tol = 2) {
+        auto p = img.at(x, y);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[size_t(i)] - want[size_t(i)]) > tol)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << p[0] << "," << p[1] << ","
+                       << p[2] << ", wanted " << want[0] << "," << want[1] << "," << want[2];
+        return ::testing::AssertionSuccess();
+    }
+
+    test::TestEngine t;
+    Offscreen off;
+};
+
+TEST_F(RenderTest, RotationIsProjectedOrthographically) {
+    // A 2×2 square is 200 px; turning it about x squashes it vertically by cos, about y
+    // horizontally, about z (a quarter turn) leaves a square. The quarter turn about z comes
+    // first, so the squash that follows it stays along the screen's axes.
+    struct Case {
+        Vec3 rot;
+        int half_w, half_h;
+    } cases[] = {{{0, 0, 0}, 100, 100},  {{60, 0, 0}, 100, 50}, {{-60, 0, 0}, 100, 50},
+                 {{120, 0, 0}, 100, 50}, {{0, 60, 0}, 50, 100}, {{0, 0, 90}, 100, 100},
+                 {{0, 60, 90}, 50, 100}, {{60, 0, 90}, 100, 50}};
+    Obj sq = square("door");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rotation " << c.rot.x << "," << c.rot.y << ","
+                                          << c.rot.z);
+        sq.set_rotation(c.rot);
+        Image img = draw();
+        EXPECT_TRUE(near(img, kCx, kCy - c.half_h + 2, kWhite));
+        EXPECT_TRUE(near(img, kCx, kCy - c.half_h - 2, kBlack));
+        EXPECT_TRUE(near(img, kCx, kCy + c.half_h - 2, kWhite));
+        EXPECT_TRUE(near(img, kCx, kCy + c.half_h + 2, kBlack));
+        EXPECT_TRUE(near(img, kCx - c.half_w + 2, kCy, kWhite));
+        EXPECT_TRUE(near(img, kCx - c.half_w - 2, kCy, kBlack));
+        EXPECT_TRUE(near(img, kCx + c.half_w - 2, kCy, kWhite));
+        EXPECT_TRUE(near(img, kCx + c.half_w + 2, kCy, kBlack));
+    }
+}
+
+TEST_F(RenderTest, ColourAndAlphaModulateTheArt) {
+    struct Case {
+        Color color;
+        Rgb want;
+    } cases[] = {
+        {{1, 1, 1, 0.5f}, {128, 128, 128}}, {{1, 1, 1, 0.25f}, {64, 64, 64}},
+        {{1, 1, 1, 1.5f}, kWhite},          // above 1 is drawn as 1
+        {{1, 1, 1, 0}, kBlack},             {{1, 0, 0, 1}, kRed},
+        {{0.5f, 1, 0, 1}, {128, 255, 0}},   {{0, 0, 1, 0.5f}, {0, 0, 128}},
+    };
+    Obj sq = square("glass");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "colour " << c.color.r << "," << c.color.g << ","
+                                          << c.color.b << "," << c.color.a);
+        sq.sprite().color = c.color;
+        Image img = draw();
+        EXPECT_TRUE(near(img, kCx, kCy, c.want));
+        EXPECT_TRUE(near(img, kCx - 95, kCy + 95, c.want));
+    }
+    EXPECT_FLOAT_EQ(sq.sprite().alpha(), 0.5f) << "the alpha is kept as set";
+}
+
+TEST_F(RenderTest, SortingOrderThenDepthThenCreation) {
+    // Two squares in one place: which colour is on top?
+    struct Case {
+        int red_order;
+        float red_z;
+        int blue_order;
+        float blue_z;
+        Rgb top;
+    } cases[] = {
+        {1, 0, 0, 0, kRed},    // higher order on top, though created first
+        {0, 0, 1, 0, kBlue},   //
+        {0, 0, 0, 0, kBlue},   // same order and depth: the later one on top
+        {0, -1, 0, 0, kRed},   // nearer (smaller z) on top
+        {0, 0, 0, 3, kRed},    // the later one is farther away
+        {2, 5, 1, -5, kRed},   // order beats depth
+    };
+    Obj red = square("red"), blue = square("blue");
+    red.sprite().color = {1, 0, 0, 1};
+    blue.sprite().color = {0, 0, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "red " << c.red_order << "@" << c.red_z << " blue "
+                                          << c.blue_order << "@" << c.blue_z);
+        red.sprite().order = c.red_order;
+        red.set_position({0, 0, c.red_z});
+        blue.sprite().order = c.blue_order;
+        blue.set_position({0, 0, c.blue_z});
+        EXPECT_TRUE(near(draw(), kCx, kCy, c.top));
+    }
+}
+
+TEST_F(RenderTest, MirroringAndStretching) {
+    // halves.svg is red on its left half and blue on its right.
+    struct Case {
+        Vec3 scale, rot;
+        bool flip;
+        Rgb left, right;
+    } cases[] = {
+        {{1, 1, 1}, {}, false, kRed, kBlue},
+        {{-1, 1, 1}, {}, false, kBlue, kRed},
+        {{1, 1, 1}, {}, true, kBlue, kRed},
+        {{-1, 1, 1}, {}, true, kRed, kBlue},
+        {{1, 1, 1}, {0, 180, 0}, false, kBlue, kRed},  // seen from behind
+        {{1, 1, 1}, {0, 0, 180}, false, kBlue, kRed},
+    };
+    Obj sq = square("halves", {2, 2}, {}, "halves.svg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale x " << c.scale.x << " flip " << c.flip
+                                          << " rot " << c.rot.y << "," << c.rot.z);
+        sq.set_scale(c.scale);
+        sq.set_rotation(c.rot);
+        sq.sprite().flip_x = c.flip;
+        Image img = draw();
+        EXPECT_TRUE(near(img, kCx - 50, kCy, c.left));
+        EXPECT_TRUE(near(img, kCx + 50, kCy, c.right));
+    }
+
+    // Drawn at 4×1, the art fills the whole rectangle (no letterbox at the sides).
+    sq.set_scale({1, 1, 1});
+    sq.set_rotation({});
+    sq.sprite().flip_x = false;
+    sq.data()->sprite->sprites[0].size = {4, 1};
+    Image img = draw();
+    EXPECT_TRUE(near(img, kCx - 198, kCy, kRed));
+    EXPECT_TRUE(near(img, kCx - 2, kCy + 48, kRed));
+    EXPECT_TRUE(near(img, kCx + 198, kCy - 48, kBlue));
+    EXPECT_TRUE(near(img, kCx - 202, kCy, kBlack));
+    EXPECT_TRUE(near(img, kCx, kCy - 52, kBlack));
+}
+
+TEST_F(RenderTest, PivotPlacesTheArtAroundThePosition) {
+    Obj sq = square("stick", {1, 2}, {1, 0, 0});
+    sq.data()->sprite->sprites[0].pivot = {0, 0};  // bottom-left corner at the position
+    Image img = draw();
+    EXPECT_TRUE(near(img, kCx + 102, kCy - 2, kWhite));
+    EXPECT_TRUE(near(img, kCx + 198, kCy - 198, kWhite));
+    EXPECT_TRUE(near(img, kCx + 98, kCy - 100, kBlack));
+    EXPECT_TRUE(near(img, kCx + 150, kCy + 2, kBlack));
+    EXPECT_TRUE(near(img, kCx + 150, kCy - 202, kBlack));
+}
+
+TEST_F(RenderTest, OnlyActiveEnabledSpritesAreDrawn) {
+    Obj parent = square("shelf", {1, 1}, {-1, 0, 0});
+    Obj child = square("jar", {1, 1}, {1, 0, 0}, "white.svg", parent);
+    struct Case {
+        bool parent_active, child_active, child_sprite;
+        Rgb parent_px, child_px;
+    } cases[] = {
+        {true, true, true, kWhite, kWhite},
+        {true, false, true, kWhite, kBlack},
+        {false, true, true, kBlack, kBlack},  // an inactive parent hides its children
+        {true, true, false, kWhite, kBlack},
+    };
+    for (const Case& c : cases) {
+        parent.set_active(c.parent_active);
+        child.set_active(c.child_active);
+        child.sprite().enabled = c.child_sprite;
+        Image img = draw();
+        EXPECT_TRUE(near(img, kCx - 100, kCy, c.parent_px));
+        EXPECT_TRUE(near(img, kCx + 100, kCy, c.child_px));
+    }
+}
+
+TEST_F(RenderTest, ScrollContentIsClippedToTheViewport) {
+    Obj view = t.e.create("shelf_view");
+    view.data()->scroll = std::make_unique<ScrollView>();
+    view.scroll().viewport = {2, 2};
+    view.scroll().content = "row";
+    Obj row = t.e.create("row", view);
+    square("strip", {6, 1}, {}, "white.svg", row);
+    square("frame", {6, 0.2f}, {0, 1.5f, 0}, "white.svg", view);  // not content
+
+    Image img = draw();
+    EXPECT_TRUE(near(img, kCx - 98, kCy, kWhite));
+    EXPECT_TRUE(near(img, kCx + 98, kCy, kWhite));
+    EXPECT_TRUE(near(img, kCx - 102, kCy, kBlack));
+    EXPECT_TRUE(near(img, kCx + 102, kCy, kBlack));
+    EXPECT_TRUE(near(img, kCx + 250, kCy - 150, kWhite)) << "the scroll view's own parts";
+
+    // The viewport follows the view when it moves.
+    view.set_position({0.5f, 0, 0});
+    img = draw();
+    EXPECT_TRUE(near(img, kCx - 48, kCy, kWhite));
+    EXPECT_TRUE(near(img, kCx - 52, kCy, kBlack));
+    EXPECT_TRUE(near(img, kCx + 148, kCy, kWhite));
+    EXPECT_TRUE(near(img, kCx + 152, kCy, kBlack));
+}
+
+TEST_F(RenderTest, PressedButtonShrinksWithWhatItCarries) {
+    Obj button = square("play", {2, 2});
+    button.data()->button = std::make_unique<Button>();
+    Obj icon = square("icon", {0.4f, 0.4f}, {2, 0, 0}, "white.svg", button);
+    button.button().pressed_scale = 0.5f;
+
+    Image img = draw();
+    EXPECT_TRUE(near(img, kCx + 98, kCy, kWhite));
+    EXPECT_TRUE(near(img, kCx + 200, kCy, kWhite));
+
+    button.button().pressed = true;
+    img = draw();
+    EXPECT_TRUE(near(img, kCx + 48, kCy, kWhite));
+    EXPECT_TRUE(near(img, kCx + 52, kCy, kBlack));
+    EXPECT_TRUE(near(img, kCx + 100, kCy, kWhite)) << "the icon moves in with the button";
+    EXPECT_TRUE(near(img, kCx + 200, kCy, kBlack));
+    EXPECT_FLOAT_EQ(icon.position().x, 2) << "the look changes, not the object";
+}
+
+TEST_F(RenderTest, ParticlesTakeSizeAndColourOverLife) {
+    Obj fx = t.e.create("sparkles");
+    auto& ps = *(fx.data()->particles = std::make_unique<Particles>());
+    ps.preset.sprite = fixture("white.svg");
+    ps.preset.size = 1.0f;
+    ps.preset.size_end = 0.2f;
+    ps.preset.colors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    Particle young, midlife;
+    young.pos = {-1, -1, 0};
+    young.life = 1;
+    midlife.pos = {1, 1, 0};
+    midlife.age = 0.5f;
+    midlife.life = 1;
+    ps.live = {young, midlife};
+
+    Image img = draw();
+    EXPECT_TRUE(near(img, kCx - 100, kCy + 100, kRed));
+    EXPECT_TRUE(near(img, kCx - 100 + 48, kCy + 100, kRed)) << "full size at birth";
+    EXPECT_TRUE(near(img, kCx + 100, kCy - 100, {128, 0, 128}));
+    EXPECT_TRUE(near(img, kCx + 100 + 28, kCy - 100, {128, 0, 128})) << "size 0.6 at half life";
+    EXPECT_TRUE(near(img, kCx + 100 + 32, kCy - 100, kBlack));
+    EXPECT_EQ(off.renderer().stats().particles, 2);
+}
+
+TEST_F(RenderTest, TextIsAlignedOnItsPosition) {
+    Obj label = t.e.create("label");
+    auto& tx = *(label.data()->text = std::make_unique<Text>());
+    tx.text = "Sunny";
+    tx.size = 1;
+    tx.color = {1, 1, 1, 1};
+    // Ink to the left and right of the position, per alignment.
+    auto ink = [&](int align) {
+        tx.align = align;
+        Image img = draw();
+        std::array<int, 2> n{0, 0};
+        for (int y = kCy - 100; y < kCy + 100; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (img.at(x, y)[0] > 128) ++n[x < kCx ? 0 : 1];
+        return n;
+    };
+    auto left = ink(-1), centre = ink(0), right = ink(1);
+    EXPECT_LT(left[0], 20);
+    EXPECT_GT(left[1], 500);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_GT(centre[1], 200);
+    EXPECT_GT(right[0], 500);
+    EXPECT_LT(right[1], 20);
+}
+
+TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {
+    square("bowl");
+    Camera small = t.e.camera, big = t.e.camera;
+    small.screen_w = kW;
+    small.screen_h = kH;
+    big.screen_w = kW * 2;
+    big.screen_h = kH * 2;
+    Renderer& r = off.renderer();
+    r.draw(t.e, small);
+    EXPECT_EQ(r.stats().rasterised, 1);
+    r.draw(t.e, small);
+    EXPECT_EQ(r.stats().rasterised, 0);
+    r.draw(t.e, big);  // the window grew: sharper art
+    EXPECT_EQ(r.stats().rasterised, 1);
+    r.draw(t.e, big);
+    EXPECT_EQ(r.stats().rasterised, 0);
+}
+
+TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {
+    square("ghost", {2, 2}, {}, "no_such_file.svg");
+    square("real", {1, 1}, {1.5f, 0, 0});
+    Image img = draw();
+    draw();
+    EXPECT_TRUE(near(img, kCx, kCy, kBlack));
+    EXPECT_TRUE(near(img, kCx + 150, kCy, kWhite));
+    EXPECT_EQ(std::count_if(t.error_lines.begin(), t.error_lines.end(),
+                            [](auto& l) { return l.find("no_such_file.svg") != l.npos; }),
+              1);
+}
+
+TEST(Screenshot, WritesAPngOfTheAskedSize) {
+    test::TestEngine t;
+    auto path = std::filesystem::temp_directory_path() /
+                ("sk_render_test_shot_" + std::to_string(getpid()) + ".png");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(save_screenshot(t.e, path.string(), 270, 480));
+    std::ifstream f(path, std::ios::binary);
+    unsigned char head[24] = {};
+    f.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    auto be32 = [&](int at) {
+        return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 270);
+    EXPECT_EQ(be32(20), 480);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(save_screenshot(t.e, "/nonexistent-dir/shot.png"));
+    release_screenshot_cache();
+}
+
+TEST(SvgText, SizedForRasterising) {
+    struct Case {
+        std::string in;
+        std::string must_have;
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50" viewBox="0 0 10 5">)",
+         R"(viewBox="0 0 10 5" width="300" height="150" preserveAspectRatio="none">)"},
+        // Without a viewBox, the old size becomes one, so the drawing scales.
+        {R"(<?xml version="1.0"?><svg width='120px' height='60'><rect/></svg>)",
+         R"(<?xml version="1.0"?><svg viewBox="0 0 120.000000 60.000000" width="300")"},
+        {R"(<svg viewBox="0 0 4 2" preserveAspectRatio="xMinYMin"/>)",
+         R"(<svg viewBox="0 0 4 2" width="300" height="150" preserveAspectRatio="none"/>)"},
+    };
+    for (const Case& c : cases) {
+        std::string out = svg::at_size(c.in, 300, 150);
+        EXPECT_NE(out.find(c.must_have), std::string::npos) << out;
+        EXPECT_EQ(out.find("width=\"100\""), std::string::npos) << out;
+    }
+    EXPECT_EQ(svg::at_size("not art", 10, 10), "not art");
+
+    struct Size {
+        std::string in;
+        std::optional<Vec2> size;
+    } sizes[] = {
+        {R"(<svg width="240" height="160">)", Vec2{240, 160}},
+        {R"(<svg viewBox="0 0 80 40">)", Vec2{80, 40}},
+        {R"(<svg width="100%" height="100%" viewBox="-5 -5 30 60">)", Vec2{30, 60}},
+        {R"(<svg width="50" viewBox="0 0 10 20">)", Vec2{50, 100}},
+        {R"(<svgx width="50" height="50"><svg width="7" height="9">)", Vec2{7, 9}},
+        {R"(<svg>)", std::nullopt},
+    };
+    for (const Size& s : sizes) {
+        auto got = svg::natural_size(s.in);
+        ASSERT_EQ(got.has_value(), s.size.has_value()) << s.in;
+        if (got) {
+            EXPECT_EQ(*got, *s.size) << s.in;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sk
