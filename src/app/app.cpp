@@ -1,0 +1,238 @@
+#include "app/app.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/runner.hpp"
+#include "app/script.hpp"
+#include "app/trace.hpp"
+#include "platform/engine.hpp"
+
+#if __has_include("platform/services/services.hpp")
+#include "platform/services/services.hpp"
+#define SK_APP_HAS_SERVICES 1
+#endif
+#if __has_include("platform/backend_sdl/window.hpp")
+#include "platform/backend_sdl/window.hpp"
+#define SK_APP_HAS_WINDOW 1
+#endif
+#if __has_include("platform/backend_sdl/audio.hpp")
+#include "platform/backend_sdl/audio.hpp"
+#define SK_APP_HAS_AUDIO 1
+#endif
+
+extern char** environ;
+
+namespace sk::app {
+
+std::string usage() {
+    return "usage: sunny-kitchen [--fullscreen] [--scene NAME] [--prefs FILE] [--settings FILE]\n"
+           "                     [--seed N] [--data DIR]\n"
+           "       sunny-kitchen --headless --script FILE [--trace FILE] [--screenshots DIR]\n"
+           "                     [--scene NAME] [--prefs FILE] [--settings FILE] [--seed N]\n"
+           "                     [--data DIR]\n";
+}
+
+ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::string& error) {
+    out = Options{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool has_value = false;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            has_value = true;
+        }
+        auto take = [&](std::string& dest) {
+            if (!has_value) {
+                if (i + 1 >= args.size()) {
+                    error = flag + " needs a value";
+                    return false;
+                }
+                value = args[++i];
+            }
+            dest = value;
+            return true;
+        };
+        auto no_value = [&](bool& dest) {
+            if (has_value) {
+                error = flag + " takes no value";
+                return false;
+            }
+            dest = true;
+            return true;
+        };
+        bool ok = true;
+        if (flag == "--help" || flag == "-h") return ParseStatus::Help;
+        if (flag == "--headless") {
+            ok = no_value(out.headless);
+        } else if (flag == "--fullscreen") {
+            ok = no_value(out.fullscreen);
+        } else if (flag == "--script") {
+            ok = take(out.script);
+        } else if (flag == "--trace") {
+            ok = take(out.trace);
+        } else if (flag == "--prefs") {
+            ok = take(out.prefs);
+        } else if (flag == "--settings") {
+            ok = take(out.settings);
+        } else if (flag == "--scene") {
+            ok = take(out.scene);
+        } else if (flag == "--screenshots") {
+            ok = take(out.screenshots);
+        } else if (flag == "--data") {
+            ok = take(out.data);
+        } else if (flag == "--seed") {
+            std::string text;
+            ok = take(text);
+            uint32_t seed = 0;
+            if (ok) {
+                auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+                if (ec != std::errc() || p != text.data() + text.size() || text.empty()) {
+                    error =
+                        "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
+                    ok = false;
+                } else {
+                    out.seed = seed;
+                }
+            }
+        } else {
+            error = "unknown argument \"" + args[i] + "\"";
+            ok = false;
+        }
+        if (!ok) return ParseStatus::Error;
+    }
+    if (out.headless && out.script.empty()) {
+        error = "--headless needs --script FILE";
+        return ParseStatus::Error;
+    }
+    if (!out.headless) {
+        for (auto [flag, set] :
+             {std::pair{"--script", !out.script.empty()}, std::pair{"--trace", !out.trace.empty()},
+              std::pair{"--screenshots", !out.screenshots.empty()}}) {
+            if (set) {
+                error = std::string(flag) + " needs --headless";
+                return ParseStatus::Error;
+            }
+        }
+    }
+    return ParseStatus::Ok;
+}
+
+std::string data_dir(const Options& o) {
+    if (!o.data.empty()) return o.data;
+    const char* env = std::getenv("SK_DATA_DIR");
+    if (env && *env) return env;
+    return SK_DATA_DIR;
+}
+
+void use_dummy_drivers() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+namespace {
+
+/// Loads the scene the options name, else the first of the build order.
+bool load_first_scene(Engine& e, const Options& o) {
+    if (!o.scene.empty()) return e.load_scene_now(o.scene);
+    if (e.build_order().empty()) {
+        e.log.error("scenes/build.json names no scene to start with");
+        return false;
+    }
+    return e.load_scene_now(e.build_order().front().name);
+}
+
+/// Hands an address to the desktop's browser without waiting for it.
+[[maybe_unused]] void open_in_browser(const std::string& url) {
+    std::string arg = url;
+    char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        engine().log.error("cannot open " + url + ": xdg-open did not start");
+        return;
+    }
+    // Reap it later without blocking the frame.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+}
+
+}  // namespace
+
+int run(const Options& o) {
+    if (o.headless) use_dummy_drivers();
+    Engine engine(data_dir(o));
+    engine.make_current();
+
+    // The trace is hooked before anything can log, so start-up errors (a damaged preferences
+    // file, a bad settings file, a scene that does not load) are in it too.
+    TraceFile trace;
+    std::unique_ptr<Runner> runner;
+    if (o.headless) {
+        std::string error;
+        if (!trace.open(o.trace, error)) {
+            std::fprintf(stderr, "sunny-kitchen: %s\n", error.c_str());
+            return 2;
+        }
+        RunnerOptions ro;
+        ro.screenshots_dir = o.screenshots;
+        runner = std::make_unique<Runner>(
+            engine, [&trace](const std::string& line) { trace.write_line(line); }, ro);
+    }
+
+    engine.prefs =
+        std::make_unique<Prefs>(o.prefs.empty() ? Prefs::default_path() : o.prefs, &engine.log);
+    if (runner) runner->watch_prefs();
+    if (o.seed) {
+        engine.rng.seed(*o.seed);
+        engine.particle_rng = *o.seed;
+    }
+    engine.load_build_order();
+
+#ifdef SK_APP_HAS_SERVICES
+    Settings settings = o.settings.empty()
+                            ? load_settings(engine.data_dir, &engine.log)
+                            : load_settings_file(o.settings, o.settings, &engine.log);
+    auto services = std::make_unique<Services>(engine, std::move(settings));
+    // Headless runs only trace the addresses; a window hands them to the desktop.
+    if (!o.headless) services->links.opener = open_in_browser;
+#endif
+
+#ifdef SK_APP_HAS_AUDIO
+    if (!o.headless) engine.audio_backend = std::make_unique<SdlAudio>(engine);
+#endif
+
+    int code = 1;
+    if (load_first_scene(engine, o)) {
+        if (runner) {
+            code = runner->run(load_script(o.script));
+        } else {
+#ifdef SK_APP_HAS_WINDOW
+            WindowOptions wo;
+            wo.fullscreen = o.fullscreen;
+#ifdef SK_APP_HAS_SERVICES
+            wo.font_file = services->settings.font;
+#endif
+            code = run_window(engine, wo);
+#else
+            engine.log.error("this build has no window: run it with --headless --script FILE");
+#endif
+        }
+    }
+
+    // The services go before the engine: nothing may reach them through it afterwards.
+#ifdef SK_APP_HAS_SERVICES
+    engine.services = nullptr;
+    services.reset();
+#endif
+    runner.reset();
+    return code;
+}
+
+}  // namespace sk::app
