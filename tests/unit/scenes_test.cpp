@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, ShippedScene, ::testing::ValuesIn(shipped_sc
                              return n;
                          });
 
-TEST(BuildOrder, NamesAreUniqueAndListedFilesExistOrAreStillToCome) {
+TEST(BuildOrder, StartsAtTheSplashWithUniqueNames) {
     sk::test::TestEngine t;
     const auto& build = t.e.build_order();
     ASSERT_FALSE(build.empty());

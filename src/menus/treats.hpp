@@ -1,0 +1,13 @@
+#pragma once
+// The finished treats ("sh" the ice candy, "cup" the cupcake, "bred" the slice) may have
+// survived from an earlier scene or not: the steps that leave a recipe destroy them when they
+// are there.
+
+#include <string_view>
+
+namespace game {
+
+/// Destroys the treat of that name if it is there; quiet when it is not.
+void destroy_treat(std::string_view name);
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#pragma once
+// A kitchen for the drag and slice tests: a test engine with a fresh game state, and the few
+// things a child does (press, carry, let go) and the tests look at (tweens played, sounds).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "game_state/game_manager.hpp"
+#include "platform/engine.hpp"
+#include "support/test_support.hpp"
+
+namespace slice_test {
+
+class Kitchen : public ::testing::Test {
+protected:
+    Kitchen() { game::GameManager::reset_for_tests(); }
+
+    sk::test::TestEngine t;
+
+    void load(const std::string& fixture) { ASSERT_TRUE(t.load(fixture)); }
+    sk::Obj obj(std::string_view name) { return t.obj(name); }
+
+    /// Pointer down on a point; the press happens in the frame that follows.
+    void press(sk::Vec3 at) {
+        t.pointer_down(at);
+        t.frames(1);
+    }
+    /// Pointer down on an object's position.
+    void press(std::string_view name) { press(obj(name).position()); }
+    /// Moves the held pointer to a point and runs frames (each one a drag step).
+    void carry(sk::Vec3 to, int frames = 1) {
+        t.pointer_move(to);
+        t.frames(frames);
+    }
+    void let_go() {
+        t.pointer_up();
+        t.frames(1);
+    }
+
+    /// Some authored tween of that id has been started.
+    bool played(const std::string& id) const {
+        for (const sk::Tween& tw : t.e.tweens.all())
+            if (tw.authored && tw.id == id && tw.state != sk::TweenState::Idle) return true;
+        return false;
+    }
+    /// Every authored tween of that id is paused.
+    bool paused(const std::string& id) const {
+        bool any = false;
+        for (const sk::Tween& tw : t.e.tweens.all())
+            if (tw.authored && tw.id == id) {
+                if (!tw.paused) return false;
+                any = true;
+            }
+        return any;
+    }
+    int sounds(std::string_view name) { return obj(name).audio().plays(); }
+    int sparkles(std::string_view name) { return obj(name).particles().plays(); }
+    int logged(std::string_view line) const {
+        int n = 0;
+        for (auto& l : t.debug_lines) n += l == line;
+        return n;
+    }
+    bool loaded(std::string_view scene) const {
+        return t.count_events("scene " + std::string(scene)) > 0;
+    }
+};
+
+inline void expect_near(sk::Vec3 a, sk::Vec3 b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+}  // namespace slice_test
