@@ -97,9 +97,9 @@ TEST_F(AudioTest, MutedRunNeverFails) {
     a.unpause();
     a.play();
     a.stop();
-    t.e.destroy(o);
-    t.frames(2);
     EXPECT_EQ(audio.channel_of(a), -1);
+    t.e.destroy(o);  // `a` goes with its object
+    t.frames(2);
     EXPECT_EQ(audio.playing_channels(), 0);
     EXPECT_TRUE(t.error_lines.empty());
 }
