@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "support/test_support.hpp"
 
@@ -643,6 +644,113 @@ TEST_F(ServicesTest, ConsentDialogIsForAGrownUpBehindTheGate) {
                   c.gate_right ? 1 : 0);
         EXPECT_FALSE(svc->ads.consent_dialog_loaded()) << "a loaded dialog shows once";
     }
+}
+
+// --- settings
+// ---------------------------------------------------------------------------
+
+TEST(SettingsFile, ShippedFileIsCleanAndRead) {
+    test::TestEngine t;
+    Settings s = load_settings(t.e.data_dir, &t.e.log);
+    EXPECT_TRUE(t.error_lines.empty()) << t.error_lines.front();
+    Settings d;
+    EXPECT_EQ(s.links.StorePageUrlA, d.links.StorePageUrlA);
+    EXPECT_EQ(s.ads.banner_ad_units.size(), 1u);
+    EXPECT_EQ(s.ads.rewarded_ad_units, std::vector<std::string>{""});
+    EXPECT_TRUE(s.parental_gate);
+}
+
+TEST(SettingsFile, BadFieldIsNamedAndKeepsItsDefaultWhileGoodOnesApply) {
+    struct Case {
+        const char* json;
+        const char* error;  // the one error line expected, after "cfg.json: "
+    } cases[] = {
+        {R"({"links": {"MakerPageUrl": 5}})", "/links/MakerPageUrl: expected a string"},
+        {R"({"ads": {"banner_ad_units": ["5E3B1C0D8A7F4E2B9C6D1A0F3E8B7C45"]}})",
+         "/ads/banner_ad_units/0: expected 32 lowercase hexadecimal characters"},
+        {R"({"ads": {"interstitial_ad_units": "a41f7c2e9b3d4f608e1c5a7b2d9f0e63"}})",
+         "/ads/interstitial_ad_units: expected a list of strings"},
+        {R"({"ads": {"interstitial_close_delay": 6}})",
+         "/ads/interstitial_close_delay: expected a number from 0 to 5"},
+        {R"({"ads": {"event_delay_frames": 0}})",
+         "/ads/event_delay_frames: expected an integer from 1 to 30"},
+        {R"({"ads": {"bannerPosition": 1.5}})", "/ads/bannerPosition: expected an integer"},
+        {R"({"ads": {"gdpr_applies": "maybe"}})",
+         "/ads/gdpr_applies: expected \"yes\", \"no\" or \"unknown\""},
+        {R"({"ads": {"rewarded_targeting": {"latitude": 91}}})",
+         "/ads/rewarded_targeting/latitude: expected a number from -90 to 90"},
+        {R"({"parental_gate": "no"})", "/parental_gate: expected true or false"},
+        {R"({"window": {"width": 10}})", "/window/width: expected an integer from 64 to 16384"},
+        {R"({"rating": {"titel": "Hello"}})", "/rating/titel: unknown field"},
+        {R"({"rating": []})", "/rating: expected an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        // Every case also carries good values beside the bad one: they still apply.
+        nlohmann::json doc = nlohmann::json::parse(c.json);
+        doc["package_identifier"] = "org.example.other";
+        if (doc.contains("ads") && doc["ads"].is_object()) doc["ads"]["hideAds"] = true;
+        test::TestEngine t;
+        Settings s = parse_settings(doc.dump(), "cfg.json", &t.e.log);
+        ASSERT_EQ(t.error_lines.size(), 1u);
+        EXPECT_NE(t.error_lines[0].find(std::string("cfg.json: ") + c.error), std::string::npos)
+            << t.error_lines[0];
+        EXPECT_EQ(s.package_identifier, "org.example.other");
+        if (doc.contains("ads") && doc["ads"].is_object()) {
+            EXPECT_TRUE(s.ads.hideAds);
+        }
+
+        Settings d;
+        EXPECT_EQ(s.links.MakerPageUrl, d.links.MakerPageUrl);
+        EXPECT_EQ(s.ads.banner_ad_units, d.ads.banner_ad_units);
+        EXPECT_EQ(s.ads.interstitial_ad_units, d.ads.interstitial_ad_units);
+        EXPECT_EQ(s.ads.interstitial_close_delay, d.ads.interstitial_close_delay);
+        EXPECT_EQ(s.ads.event_delay_frames, d.ads.event_delay_frames);
+        EXPECT_EQ(s.ads.bannerPosition, d.ads.bannerPosition);
+        EXPECT_EQ(s.ads.gdpr_applies, d.ads.gdpr_applies);
+        EXPECT_EQ(s.ads.rewarded_targeting.latitude, d.ads.rewarded_targeting.latitude);
+        EXPECT_EQ(s.parental_gate, d.parental_gate);
+        EXPECT_EQ(s.window.width, d.window.width);
+        EXPECT_EQ(s.rating.title, d.rating.title);
+    }
+}
+
+TEST(SettingsFile, UnreadableFilesGiveTheDefaults) {
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"{ \"links\": ", "cfg.json: not valid JSON"},
+        {"[1, 2]", "cfg.json: expected an object"},
+    };
+    for (const Case& c : cases) {
+        test::TestEngine t;
+        Settings s = parse_settings(c.text, "cfg.json", &t.e.log);
+        ASSERT_EQ(t.error_lines.size(), 1u) << c.text;
+        EXPECT_NE(t.error_lines[0].find(c.error), std::string::npos) << t.error_lines[0];
+        EXPECT_EQ(s.package_identifier, Settings{}.package_identifier);
+    }
+    test::TestEngine t;
+    Settings s = load_settings_file("/nonexistent-dir/settings.json", "cfg.json", &t.e.log);
+    EXPECT_TRUE(t.errored("cfg.json: cannot be read"));
+    EXPECT_EQ(s.ads.bannerPosition, 1);
+}
+
+TEST(SettingsFile, ValuesTheWrapperJudgesPassThrough) {
+    // A banner position of 7 is the wrapper's to refuse; the regulation answer and the gate
+    // switch take their values; comments are allowed in the file.
+    test::TestEngine t;
+    Settings s = parse_settings(R"({
+        // kiosk build
+        "parental_gate": false,
+        "ads": {"bannerPosition": 7, "gdpr_applies": "yes", "rewarded_ad_units": ["", "x"]}
+    })",
+                                "cfg.json", &t.e.log);
+    EXPECT_TRUE(t.error_lines.empty());
+    EXPECT_FALSE(s.parental_gate);
+    EXPECT_EQ(s.ads.bannerPosition, 7);
+    EXPECT_EQ(s.ads.gdpr_applies, RegulationAnswer::Yes);
+    EXPECT_EQ(s.ads.rewarded_ad_units, (std::vector<std::string>{"", "x"}));
 }
 
 }  // namespace
