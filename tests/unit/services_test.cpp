@@ -163,6 +163,35 @@ TEST_F(ServicesTest, AlertShowsTracesAndClosesOnItsButtonInTurn) {
     EXPECT_EQ(events_of("dialog").size(), 2u);
 }
 
+TEST_F(ServicesTest, AlertFromSceneDataShowsAtStartOrWhenCalled) {
+    make();
+    t.load_json(R"({"name": "AlertScene", "objects": [
+        {"name": "hello", "behaviours": [{"class": "SystemAlert", "fields":
+            {"title": "Hello", "message": "A long message that the panel wraps onto more lines than one, four in all",
+             "on_start": true}}]},
+        {"name": "later", "behaviours": [{"class": "SystemAlert", "fields":
+            {"title": "Later", "message": "Asked for", "button": "Fine"}}]}]})");
+    t.frames(1);
+    EXPECT_EQ(events_of("dialog"),
+              std::vector<std::string>{"Hello | A long message that the panel wraps onto more "
+                                       "lines than one, four in all | OK"});
+    // The wrapped message stays between the title and the button.
+    float title_y = t.obj("AlertDialogTitle").position().y;
+    float button_y = t.obj("AlertDialogButton").position().y;
+    for (int i = 0; Obj line = t.obj("AlertDialogMessage" + std::to_string(i)); ++i) {
+        EXPECT_LT(line.position().y, title_y - 0.3f) << i;
+        EXPECT_GT(line.position().y, button_y + 0.5f) << i;
+    }
+    ASSERT_TRUE(t.obj("AlertDialogMessage3")) << "the message takes four lines";
+    tap("AlertDialogButton");
+    t.e.call(Binding{"later", "SystemAlert", "Show", {}, {}});
+    EXPECT_EQ(svc->alert.title(), "Later");
+
+    svc.reset();
+    t.e.call(Binding{"later", "SystemAlert", "Show", {}, {}});
+    EXPECT_TRUE(t.errored("SystemAlert: no dialogs"));
+}
+
 // --- rating dialog ----------------------------------------------------------------------------
 
 struct Delegate : RateMyAppDelegate {

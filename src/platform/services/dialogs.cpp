@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "platform/registry.hpp"
 #include "platform/services/parental_gate.hpp"
+#include "platform/services/services.hpp"
 
 namespace sk {
 
@@ -52,14 +54,18 @@ void AlertDialog::build() {
     using namespace overlay;
     const Request& r = queue_.front();
     int o = AlertLayer;
+    // The panel grows with the message: title on top, the button at the bottom.
+    constexpr float kText = 0.3f, kWidth = 4.6f;
+    float message_h = float(paragraph_lines(r.message, kText, kWidth).size()) * kText * 1.25f;
+    float h = 2.65f + message_h, top = h / 2;
     root_ = make_root(e_, "AlertDialog", o, true);
     add_sprite(e_, root_, "AlertDialogPanel", art(e_, "ui/dialog_panel.svg", "services/panel.svg"),
-               {5.4f, 3.4f}, {0, 0, 0}, o + 1);
-    add_text(e_, root_, "AlertDialogTitle", r.title, 0.38f, {0, 1.0f, 0}, o + 2, kInk);
-    add_paragraph(e_, root_, "AlertDialogMessage", r.message, 0.3f, 4.6f, {0, 0.2f, 0}, o + 2,
-                  kInk);
+               {5.4f, h}, {0, 0, 0}, o + 1);
+    add_text(e_, root_, "AlertDialogTitle", r.title, 0.38f, {0, top - 0.675f, 0}, o + 2, kInk);
+    add_paragraph(e_, root_, "AlertDialogMessage", r.message, kText, kWidth,
+                  {0, top - 1.15f - message_h / 2, 0}, o + 2, kInk);
     add_button(e_, root_, "AlertDialogButton", "services/button.svg", r.button, {2.2f, 0.75f},
-               {0, -1.0f, 0}, o + 2, kOkTint, alive_, [this] { press(); });
+               {0, 0.825f - top, 0}, o + 2, kOkTint, alive_, [this] { press(); });
     e_.emit("dialog", r.title + " | " + r.message + " | " + r.button);
 }
 
@@ -187,5 +193,29 @@ void RatingDialog::dismiss() {
     open_ = false;
     overlay::close(e_, root_);
 }
+
+// --- the alert of scene data ---------------------------------------------------------------
+
+void SystemAlert::start() {
+    if (on_start) Show();
+}
+
+void SystemAlert::Show() {
+    Services* s = engine_ ? engine_->services : nullptr;
+    if (!s) {
+        if (engine_) engine_->log.error("SystemAlert: no dialogs to show \"" + title + "\"");
+        return;
+    }
+    s->alert.show(title, message, button);
+}
+
+static AutoRegister reg([](Registry& r) {
+    r.add<SystemAlert>("SystemAlert")
+        .field("title", &SystemAlert::title)
+        .field("message", &SystemAlert::message)
+        .field("button", &SystemAlert::button)
+        .field("on_start", &SystemAlert::on_start)
+        .op("Show", &SystemAlert::Show);
+});
 
 }  // namespace sk

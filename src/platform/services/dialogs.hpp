@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/behaviour.hpp"
 #include "platform/services/overlay.hpp"
 #include "platform/services/settings.hpp"
 
@@ -121,6 +122,17 @@ private:
     RateMyAppDelegate* delegate_ = nullptr;
     bool open_ = false;
     Obj root_;
+};
+
+/// The alert put up from scene data: a scene object carrying it shows its title, message and
+/// button when the scene starts (with on_start) or when a button or tween calls Show.
+class SystemAlert : public Behaviour {
+public:
+    std::string title, message, button = "OK";
+    bool on_start = false;
+
+    void start() override;
+    void Show();
 };
 
 }  // namespace sk

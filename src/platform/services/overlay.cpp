@@ -107,11 +107,15 @@ std::vector<std::string> wrap(const std::string& text, size_t max_chars) {
     return lines;
 }
 
+std::vector<std::string> paragraph_lines(const std::string& text, float size, float width) {
+    // DejaVu Sans Bold averages a little under two thirds of an em per character.
+    size_t max_chars = std::max<size_t>(8, static_cast<size_t>(width / (size * 0.62f)));
+    return wrap(text, max_chars);
+}
+
 int add_paragraph(Engine& e, Obj parent, const std::string& name, const std::string& text,
                   float size, float width, Vec3 local, int order, Color color) {
-    // DejaVu Sans averages a little over half an em per character.
-    size_t max_chars = std::max<size_t>(8, static_cast<size_t>(width / (size * 0.56f)));
-    auto lines = wrap(text, max_chars);
+    auto lines = paragraph_lines(text, size, width);
     float step = size * 1.25f;
     float top = local.y + step * (float(lines.size()) - 1) / 2;
     for (size_t i = 0; i < lines.size(); ++i)

@@ -46,6 +46,8 @@ Obj add_button(Engine& e, Obj parent, const std::string& name, const std::string
                const std::string& label, Vec2 size, Vec3 local, int order, Color color,
                const AliveToken& alive, std::function<void()> fn, float label_size = 0.34f,
                Color label_color = {1, 1, 1, 1});
+/// The lines add_paragraph makes of text at that size and width.
+std::vector<std::string> paragraph_lines(const std::string& text, float size, float width);
 /// Text wrapped to a width, one Text object a line, centred on local; returns the line count.
 int add_paragraph(Engine& e, Obj parent, const std::string& name, const std::string& text,
                   float size, float width, Vec3 local, int order,
