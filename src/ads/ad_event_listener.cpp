@@ -19,9 +19,13 @@ void failed(const std::string& action, const std::string& unit, const std::strin
 
 }  // namespace
 
-AdEventListener::~AdEventListener() { unsubscribe(); }
+AdEventListener::~AdEventListener() {
+    unsubscribe();
+}
 
-void AdEventListener::on_destroy() { unsubscribe(); }
+void AdEventListener::on_destroy() {
+    unsubscribe();
+}
 
 void AdEventListener::unsubscribe() {
     if (subscription_ == 0 || !sdk_) return;
@@ -38,6 +42,9 @@ void AdEventListener::awake() {
         object().remove_behaviour(this);
         return;
     }
+    // A later copy of the wrapper is on its way out: its listener would hear every event a
+    // second time (and show the consent dialog twice) in the frame it still lives.
+    if (wrapper_->is_copy()) return;
     sdk_ = &ad_sdk();
     subscription_ = sdk_->subscribe(handlers());
 }
@@ -58,8 +65,8 @@ sk::AdListener AdEventListener::handlers() {
         sk::log_debug("OnConsentDialogLoadedEvent: dialog loaded");
         if (Mediation::Instance) Mediation::Instance->ShowConsent();
     };
-    l.on_consent_status_changed = [on](sk::ConsentStatus old_status,
-                                       sk::ConsentStatus new_status, bool personal_ok) {
+    l.on_consent_status_changed = [on](sk::ConsentStatus old_status, sk::ConsentStatus new_status,
+                                       bool personal_ok) {
         if (!on()) return;
         sk::log_debug(std::string("OnConsetStatusChangedEvent: old=") + sk::to_string(old_status) +
                       " new=" + sk::to_string(new_status) +
