@@ -705,6 +705,14 @@ void Engine::call(const Binding& b) {
         log.error("no op " + b.cls + "." + b.op);
         return;
     }
+    if (b.arg.kind == ArgKind::Object && !b.arg.o) {
+        // The argument names an object of another file, or one made or re-made since the load:
+        // look it up now.
+        Arg a = b.arg;
+        a.o = find(b.arg.s);
+        op->call(*beh, a);
+        return;
+    }
     op->call(*beh, b.arg);
 }
 

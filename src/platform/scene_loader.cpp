@@ -401,7 +401,11 @@ private:
                     break;
                 case ArgKind::Sprite:
                 case ArgKind::Object:
-                    if (!has_arg) fail(label, p + "/arg", b->cls + "." + b->op + " needs a " + to_string(op->arg) + " name");
+                    if (!has_arg)
+                        fail(label, p + "/arg",
+                             b->cls + "." + b->op +
+                                 (op->arg == ArgKind::Object ? " needs an object name"
+                                                             : " needs a sprite name"));
                     b->arg.s = str(j["arg"], label, p + "/arg");
                     break;
                 case ArgKind::Int: {
@@ -574,7 +578,9 @@ bool Engine::install_scene(const void* root_ptr, const std::string& label, const
     }
     for (auto id : old) destroy_now(id);
     std::erase_if(order_, [this](ObjectId id) { return data(id) == nullptr; });
-    pending_destroy_.clear();
+    // Destroys asked for outside a frame (a load at start-up or in a test) still happen to the
+    // survivors; the rest went with the old scene.
+    std::erase_if(pending_destroy_, [this](ObjectId id) { return data(id) == nullptr; });
     missing_logged_.clear();
     pressed_.clear();
     pressed_button_ = {};

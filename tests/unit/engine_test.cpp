@@ -1,8 +1,11 @@
 // The engine's frame, objects, routines, pointer dispatch, drop test, camera and scene files.
 
+#include "platform/engine.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine.hpp"
+#include <functional>
+
 #include "support/test_support.hpp"
 
 using namespace sk;
@@ -57,6 +60,37 @@ public:
     }
 };
 
+// Runs whatever the test hands it in its hooks.
+class Phases : public Behaviour {
+public:
+    std::function<void(Phases&)> on_start, on_update;
+    void start() override {
+        if (on_start) on_start(*this);
+    }
+    void update() override {
+        if (on_update) on_update(*this);
+    }
+    void on_destroy() override { note(object().name() + ".destroy"); }
+    Routine wait_frame(std::string tag) {
+        co_await next_frame();
+        note(tag);
+    }
+};
+
+// One authored field of every kind, and ops taking a float and an object.
+class Kinds : public Behaviour {
+public:
+    enum class Mood { Calm, Busy, Sleepy };
+    bool flag = false;
+    float speed = 0;
+    Mood mood = Mood::Calm;
+    std::vector<Obj> parts;
+    std::vector<std::string> names;
+    Vec3 spot;
+    void with_float(float f) { note(object().name() + ".float:" + std::to_string(f).substr(0, 4)); }
+    void with_object(Obj o) { note(object().name() + ".object:" + (o ? o.name() : "<none>")); }
+};
+
 sk::AutoRegister reg([](Registry& r) {
     r.add<Recorder>("Recorder")
         .field("count", &Recorder::count)
@@ -67,6 +101,16 @@ sk::AutoRegister reg([](Registry& r) {
         .op("with_sprite", &Recorder::with_sprite)
         .op("with_int", &Recorder::with_int);
     r.add<Sequencer>("Sequencer");
+    r.add<Phases>("Phases");
+    r.add<Kinds>("Kinds")
+        .field("flag", &Kinds::flag)
+        .field("speed", &Kinds::speed)
+        .enum_field("mood", &Kinds::mood, {"Calm", "Busy", "Sleepy"})
+        .field("parts", &Kinds::parts)
+        .field("names", &Kinds::names)
+        .field("spot", &Kinds::spot)
+        .op("with_float", &Kinds::with_float)
+        .op("with_object", &Kinds::with_object);
 });
 
 struct EngineTest : ::testing::Test {
@@ -318,6 +362,19 @@ TEST(SceneFileErrors, NameTheFileAndTheJsonPath) {
          "bad: /tweens/0/target: no object named \"b\""},
         {R"({"objects": [{"name": "a"}], "tweens": [{"target": "a", "type": "move", "to": [0, 0], "ease": "wobbly"}]})",
          "bad: /tweens/0/ease: unknown ease"},
+        {R"({"objects": [{"name": "a", "behaviours": [{"class": "Kinds", "fields": {"mood": "Angry"}}]}]})",
+         "bad: /objects/0/behaviours/0/fields/mood: expected one of Calm, Busy, Sleepy, got "
+         "\"Angry\""},
+        {R"({"objects": [{"name": "a", "behaviours": [{"class": "Kinds", "fields": {"parts": ["a", "b"]}}]}]})",
+         "bad: /objects/0/behaviours/0/fields/parts: no object named \"b\" in this file"},
+        {R"({"objects": [{"name": "a", "behaviours": [{"class": "Kinds", "fields": {"names": ["x", 1]}}]}]})",
+         "bad: /objects/0/behaviours/0/fields/names: expected a list of strings"},
+        {R"({"objects": [{"name": "a", "button": {"on_click": [{"object": "a", "class": "Kinds", "op": "with_float", "arg": "x"}]}}]})",
+         "bad: /objects/0/button/on_click/0/arg: expected a number"},
+        {R"({"objects": [{"name": "a", "button": {"on_click": [{"object": "a", "class": "Kinds", "op": "with_object"}]}}]})",
+         "bad: /objects/0/button/on_click/0/arg: Kinds.with_object needs an object name"},
+        {R"({"objects": [{"name": "a", "button": {"on_click": [{"object": "a", "class": "Recorder", "op": "ping", "arg": 1}]}}]})",
+         "bad: /objects/0/button/on_click/0/arg: Recorder.ping takes no argument"},
     };
     for (const Case& c : cases) {
         TestEngine t;
@@ -347,4 +404,323 @@ TEST(SceneFiles, PrefabsIncludeSharedTrees) {
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner.parent(), t.obj("holder"));
     EXPECT_FLOAT_EQ(inner.position().x, 1.5f);
+}
+
+TEST_F(EngineTest, FrameRunsItsPhasesInOrderAndDefersRemovalsToItsEnd) {
+    ASSERT_TRUE(t.load_json(R"({"name": "phases", "objects": [
+        {"name": "pad", "survive": true, "collider": {"size": [2, 2]}, "behaviours": [{"class": "Recorder"}]},
+        {"name": "ctl", "behaviours": [{"class": "Phases"}]},
+        {"name": "victim", "position": [3, 3, 0], "behaviours": [{"class": "Recorder"}]},
+        {"name": "sparks", "survive": true}]})"));
+    Obj pad = t.obj("pad"), victim = t.obj("victim"), sparks = t.obj("sparks");
+    sparks.data()->particles = std::make_unique<Particles>();
+    auto* ctl = t.obj("ctl").get<Phases>();
+    t.frames(1);
+    t.e.trace = [](std::string_view kind, std::string_view text) {
+        note(std::string(kind) + " " + std::string(text));
+    };
+    ctl->on_update = [&](Phases&) {
+        note("update");
+        tw::move(victim, {1, 0, 0}, 0).on_complete([&] {
+            note("tween");
+            note("collider:" + std::to_string(pad.has(Component::Collider)));
+            note("particles:" + std::to_string(sparks.particles().live.size()));
+            note("victim:" + std::to_string(bool(victim)));
+        });
+        sparks.particles().play();
+        pad.remove(Component::Collider);
+        pad.remove<Recorder>();
+        t.e.destroy(victim);
+        t.e.load_scene("fixtures/engine_empty.json");
+        ctl->on_update = nullptr;
+    };
+    ctl->start_routine(ctl->wait_frame("routine"));  // resumes in the next frame
+    t.pointer_down({0, 0, 0});
+    calls.clear();
+    t.frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pad.press", "pad.update", "update", "victim.update",
+                                               "routine", "tween", "collider:1", "particles:0",
+                                               "victim:1", "pad.destroy", "victim.destroy",
+                                               "ctl.destroy", "scene empty"}));
+    EXPECT_FALSE(pad.has(Component::Collider));
+    EXPECT_EQ(pad.get<Recorder>(), nullptr);
+    EXPECT_FALSE(victim);
+    EXPECT_EQ(sparks.particles().live.size(), 20u) << "particles moved after the tweens";
+}
+
+TEST(Routines, EndWhenTheirOwnerIsRemovedOrUnloaded) {
+    struct Case {
+        const char* what;
+        std::function<void(TestEngine&)> end;
+    };
+    const Case cases[] = {
+        {"class removed", [](TestEngine& t) { t.obj("s").remove<Sequencer>(); }},
+        {"parent destroyed", [](TestEngine& t) { t.e.destroy(t.obj("holder")); }},
+        {"scene unloaded", [](TestEngine& t) { t.e.load_scene("fixtures/engine_empty.json"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine t;
+        ASSERT_TRUE(t.load_json(R"({"objects": [{"name": "holder", "children": [
+            {"name": "s", "behaviours": [{"class": "Sequencer"}]}]}]})"));
+        auto* s = t.obj("s").get<Sequencer>();
+        s->start_routine(s->chain());
+        s->start_routine(s->ticks());
+        t.frames(1);
+        EXPECT_EQ(t.e.routine_count(), 2u);
+        c.end(t);
+        t.frames(1);
+        EXPECT_EQ(t.e.routine_count(), 0u);
+        t.frames(400);  // nothing resumes into the freed behaviour (ASan would tell)
+    }
+}
+
+TEST_F(EngineTest, FieldsOfEveryKindAndOpsWithFloatAndObjectArguments) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [
+        {"name": "a"}, {"name": "b"},
+        {"name": "k", "behaviours": [{"class": "Kinds", "fields": {
+            "flag": true, "speed": 2.5, "mood": "Sleepy", "parts": ["b", "a"],
+            "names": ["x", "y z"], "spot": [1, 2]}}]},
+        {"name": "btn", "collider": {"size": [1, 1]}, "button": {"on_click": [
+            {"object": "k", "class": "Kinds", "op": "with_float", "arg": 0.25},
+            {"object": "k", "class": "Kinds", "op": "with_object", "arg": "b"},
+            {"object": "k", "class": "Kinds", "op": "with_object", "arg": "made_later"}]}}]})"));
+    auto* k = t.obj("k").get<Kinds>();
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->flag);
+    EXPECT_FLOAT_EQ(k->speed, 2.5f);
+    EXPECT_EQ(k->mood, Kinds::Mood::Sleepy);
+    EXPECT_EQ(k->parts, (std::vector<Obj>{t.obj("b"), t.obj("a")}));
+    EXPECT_EQ(k->names, (std::vector<std::string>{"x", "y z"}));
+    EXPECT_EQ(k->spot, (Vec3{1, 2, 0}));
+
+    t.e.create("made_later");  // an object argument is looked up when the call is made
+    calls.clear();
+    t.pointer_down({0, 0, 0});
+    t.frames(1);
+    t.pointer_up();
+    t.frames(1);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"k.float:0.25", "k.object:b", "k.object:made_later"}));
+    calls.clear();
+    EXPECT_TRUE(t.e.call_op("Kinds", "with_float", "1.5"));
+    EXPECT_TRUE(t.e.call_op("Kinds", "with_object", "a"));
+    EXPECT_FALSE(t.e.call_op("Kinds", "with_float", "fast"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"k.float:1.50", "k.object:a"}));
+}
+
+TEST_F(EngineTest, AuthoredTweensAutoplayOrWaitForTheirIdAndCallTheirBindings) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [
+        {"name": "ctl", "behaviours": [{"class": "Recorder"}]},
+        {"name": "box", "position": [0, 1, 0]}],
+      "tweens": [
+        {"target": "box", "type": "move_x", "to": 2, "duration": 0.5, "ease": "linear", "autoplay": true,
+         "on_complete": [{"object": "ctl", "class": "Recorder", "op": "with_int", "arg": 5}]},
+        {"id": "27", "target": "box", "type": "scale", "to": [2, 2, 2], "duration": 0}]})"));
+    t.frames(16);
+    EXPECT_NEAR(t.obj("box").position().x, 1, 1e-4f);
+    t.frames(15);
+    EXPECT_EQ(t.obj("box").position(), (Vec3{2, 1, 0}));
+    EXPECT_NE(index_of("ctl.int:5"), SIZE_MAX);
+    EXPECT_EQ(t.obj("box").scale(), (Vec3{1, 1, 1})) << "waits for its id";
+    tw::play("27");
+    t.frames(1);
+    EXPECT_EQ(t.obj("box").scale(), (Vec3{2, 2, 2}));
+}
+
+TEST_F(EngineTest, FirstOfAClassIsOnAnActiveSceneObjectBeforeSurvivors) {
+    ASSERT_TRUE(t.load_json(
+        R"({"objects": [{"name": "keep", "survive": true, "behaviours": [{"class": "Recorder"}]}]})"));
+    ASSERT_TRUE(t.load_json(R"({"objects": [
+        {"name": "off", "active": false, "behaviours": [{"class": "Recorder"}]},
+        {"name": "on", "behaviours": [{"class": "Recorder"}]}]})"));
+    EXPECT_EQ(find_first<Recorder>(), t.obj("on").get<Recorder>());
+    t.obj("on").set_active(false);
+    EXPECT_EQ(find_first<Recorder>(), t.obj("keep").get<Recorder>());
+    t.obj("keep").set_active(false);
+    EXPECT_EQ(find_first<Recorder>(), nullptr);
+}
+
+TEST_F(EngineTest, ScenesLoadByBuildIndexAndMissingNamesAreLoggedOncePerScene) {
+    ASSERT_TRUE(t.load_json(R"({"name": "first", "objects": []})"));
+    ASSERT_GE(t.e.build_order().size(), 1u);
+    find("nobody");
+    t.e.load_scene(0);
+    t.e.load_scene(99);
+    EXPECT_TRUE(t.errored("no scene with build index 99"));
+    t.frames(1);
+    EXPECT_EQ(t.e.scene_name(), t.e.build_order()[0].name);
+    EXPECT_EQ(t.e.build_index(), 0);
+    find("nobody");
+    find("nobody");
+    EXPECT_TRUE(t.errored("missing object nobody in first"));
+    EXPECT_TRUE(t.errored("missing object nobody in " + t.e.build_order()[0].name));
+    EXPECT_EQ(
+        std::count_if(t.error_lines.begin(), t.error_lines.end(),
+                      [](const std::string& l) { return l.starts_with("missing object nobody"); }),
+        2);
+    ASSERT_TRUE(t.load_json(R"({"name": "fixture", "objects": []})"));
+    EXPECT_EQ(t.e.build_index(), -1) << "a scene outside the build order";
+}
+
+TEST_F(EngineTest, InputKeepsThePointerEdgesAndTheBackKey) {
+    struct Step {
+        bool press, back;
+        bool down, held, up, back_held;
+    };
+    const Step steps[] = {
+        {true, false, true, true, false, false}, {true, true, false, true, false, true},
+        {false, true, false, false, true, true}, {false, false, false, false, false, false},
+        {true, false, true, true, false, false},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(++n);
+        if (s.press)
+            t.pointer_down({1, 2, 0});
+        else
+            t.pointer_up();
+        t.back(s.back);
+        t.frames(1);
+        EXPECT_EQ(t.e.input.down, s.down);
+        EXPECT_EQ(t.e.input.held, s.held);
+        EXPECT_EQ(t.e.input.up, s.up);
+        EXPECT_EQ(t.e.input.back_held, s.back_held);
+    }
+    Vec3 w = t.e.camera.screen_to_world({t.e.input.pointer.x, t.e.input.pointer.y, 0});
+    EXPECT_NEAR(w.x, 1, 1e-3f);
+    EXPECT_NEAR(w.y, 2, 1e-3f);
+}
+
+TEST_F(EngineTest, DraggingAScrollViewScrollsItsContent) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [{"name": "bar", "scroll": {
+        "content": "row", "viewport": [4, 2], "content_size": [12, 2], "h": 0},
+        "children": [{"name": "row"}]}]})"));
+    Obj bar = t.obj("bar"), row = t.obj("row");
+    t.frames(1);
+    EXPECT_NEAR(row.local_position().x, 4, 1e-4f) << "the left end in view";
+    t.pointer_down({1, 0, 0});
+    t.frames(1);
+    t.pointer_move({0.9f, 0, 0});  // too little to be a scroll
+    t.frames(1);
+    EXPECT_EQ(bar.scroll().horizontal(), 0);
+    t.pointer_move({-3, 0, 0});  // 4 units of the 8 that can scroll
+    t.frames(1);
+    EXPECT_NEAR(bar.scroll().horizontal(), 0.5f, 1e-4f);
+    EXPECT_NEAR(row.local_position().x, 0, 1e-4f);
+    t.pointer_move({-20, 0, 0});
+    t.frames(1);
+    EXPECT_EQ(bar.scroll().horizontal(), 1) << "held at the end";
+    t.pointer_up();
+    t.frames(1);
+    EXPECT_NEAR(row.local_position().x, -4, 1e-4f);
+}
+
+TEST_F(EngineTest, SpritesSetByNameOrIndexAndClipsDriveThem) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [{"name": "cook",
+        "sprite": {"sprites": ["ui/button_round.svg", "ui/play.svg"]},
+        "animator": {"clips": {"blink": {"frames": ["play", "button_round"], "fps": 30}}, "default": "blink"}}]})"));
+    Sprite& sp = t.obj("cook").sprite();
+    EXPECT_EQ(sp.name(), "button_round");
+    EXPECT_TRUE(sp.set("play"));
+    EXPECT_EQ(sp.name(), "play");
+    EXPECT_FALSE(sp.set("nope"));
+    EXPECT_TRUE(t.errored("no sprite nope on cook"));
+    EXPECT_FALSE(sp.set_index(2));
+    EXPECT_TRUE(sp.set_index(0));
+    EXPECT_EQ(sp.name(), "button_round") << "a failed set leaves the sprite";
+
+    t.obj("cook").animator().play();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i) {
+        t.frames(1);
+        shown.push_back(sp.name());
+    }
+    // 30 frames a second at 60 Hz: each picture stays two frames.
+    EXPECT_EQ(shown, (std::vector<std::string>{"play", "button_round", "button_round", "play"}));
+}
+
+TEST(Animator, PlayPauseResumeStopAndOneShotClips) {
+    Animator a;
+    a.clips["walk"] = {{"w0", "w1", "w2"}, 10, true};
+    a.clips["once"] = {{"o0", "o1"}, 10, false};
+    a.default_clip = "walk";
+    EXPECT_EQ(a.current_frame_name(), "");
+    a.play();
+    EXPECT_EQ(a.clip(), "walk");
+    ASSERT_TRUE(a.advance(0.05f));
+    EXPECT_EQ(a.current_frame_name(), "w0");
+    a.advance(0.1f);
+    EXPECT_EQ(a.current_frame_name(), "w1");
+    a.play("walk");  // playing: not restarted
+    EXPECT_EQ(a.current_frame_name(), "w1");
+    a.pause();
+    EXPECT_FALSE(a.is_playing());
+    EXPECT_EQ(a.advance(1), nullptr);
+    a.resume();
+    a.advance(0.2f);  // 0.35 s: the loop is back at its first frame
+    EXPECT_EQ(a.current_frame_name(), "w0");
+
+    a.play("once");
+    a.advance(0.05f);
+    EXPECT_EQ(a.current_frame_name(), "o0");
+    a.advance(1);
+    EXPECT_EQ(a.current_frame_name(), "o1");
+    EXPECT_TRUE(a.finished());
+    EXPECT_EQ(a.advance(1), nullptr);
+    a.play("once");  // a finished clip plays again from the start
+    EXPECT_FALSE(a.finished());
+    EXPECT_EQ(a.frame_index(), 0);
+    a.stop();
+    EXPECT_FALSE(a.is_playing());
+    a.play("nope");
+    EXPECT_FALSE(a.is_playing()) << "an unknown clip plays nothing";
+}
+
+TEST(Models, AudioAndParticleStatesFollowPlayPauseAndTime) {
+    AudioSource a;
+    a.length = 0.5f;
+    a.play();
+    a.advance(0.3f);
+    EXPECT_TRUE(a.is_playing());
+    a.pause();
+    EXPECT_FALSE(a.is_playing());
+    EXPECT_TRUE(a.paused());
+    a.advance(1);
+    a.unpause();
+    EXPECT_TRUE(a.is_playing()) << "the pause held the clock";
+    a.advance(0.25f);
+    EXPECT_FALSE(a.is_playing()) << "ended after its length";
+    a.play();
+    a.loop = true;
+    a.advance(5);
+    EXPECT_TRUE(a.is_playing());
+    a.stop();
+    EXPECT_FALSE(a.is_playing());
+    EXPECT_EQ(a.plays(), 2);
+
+    Particles p;
+    p.preset.burst = 5;
+    p.preset.lifetime = 0.5f;
+    p.preset.duration = 0.2f;
+    uint32_t rng = 1;
+    p.play();
+    EXPECT_TRUE(p.is_playing());
+    p.simulate(0.1f, {}, rng);
+    EXPECT_EQ(p.live.size(), 5u);
+    for (int i = 0; i < 10; ++i) p.simulate(0.1f, {}, rng);
+    EXPECT_FALSE(p.is_playing()) << "emission over and every particle gone";
+    p.play();
+    p.stop();
+    p.simulate(0.1f, {}, rng);
+    EXPECT_TRUE(p.live.empty()) << "stopped before its burst";
+}
+
+TEST_F(EngineTest, ADestroyAskedForBeforeAnImmediateLoadStillHappensToASurvivor) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [{"name": "keep", "survive": true}]})"));
+    t.e.destroy(t.obj("keep"));
+    ASSERT_TRUE(t.load_json(R"({"objects": []})"));  // at once, between frames
+    EXPECT_TRUE(t.obj("keep"));
+    t.frames(1);
+    EXPECT_FALSE(t.obj("keep"));
 }

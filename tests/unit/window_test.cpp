@@ -1,11 +1,15 @@
 // The window's one pointer (mouse and fingers merged) and the window loop itself, run on the
 // dummy video driver.
 
+#include "platform/backend_sdl/window.hpp"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 
-#include "platform/backend_sdl/window.hpp"
 #include "support/test_support.hpp"
 
 namespace sk {
@@ -91,6 +95,193 @@ TEST(Window, RunsFramesAndReturnsTheGamesExitCode) {
     o.max_frames = 100;
     EXPECT_EQ(run_window(t.e, o), 4);
     EXPECT_EQ(t.e.frame_count(), 4) << "the loop ends on the frame the game quits";
+}
+
+/// Runs a window of w×h pixels for as many frames as the script has, handing SDL the events of
+/// each step at the end of its frame (they are polled before the next) and recording what the
+/// game saw on every frame.
+struct Step {
+    std::function<void()> push;  // events for the next frame
+    bool held = false;
+    Vec2 pointer{-1, -1};  // checked when x >= 0
+    bool back = false;
+};
+
+class PauseRecorder : public AudioBackend {
+public:
+    std::vector<bool> calls;
+    void pause_all(bool paused) override { calls.push_back(paused); }
+};
+
+void push_finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.touchId = 1;
+    ev.tfinger.fingerId = id;
+    ev.tfinger.x = x;
+    ev.tfinger.y = y;
+    SDL_PushEvent(&ev);
+}
+
+void push_mouse_button(Uint32 type, int x, int y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.x = x;
+    ev.button.y = y;
+    SDL_PushEvent(&ev);
+}
+
+void push_key(Uint32 type, SDL_Scancode code) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = code;
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&ev);
+}
+
+void push_window(SDL_WindowEventID what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    SDL_PushEvent(&ev);
+}
+
+void run_steps(test::TestEngine& t, const std::vector<Step>& steps) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    size_t frame = 0;
+    std::vector<Step> seen;
+    t.e.end_of_frame_hooks.push_back([&] {
+        Step s;
+        s.held = t.e.input.held;
+        s.pointer = t.e.input.pointer;
+        s.back = t.e.input.back_held;
+        seen.push_back(s);
+        if (frame < steps.size() && steps[frame].push) steps[frame].push();
+        ++frame;
+    });
+    WindowOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.max_frames = int64_t(steps.size()) + 1;
+    EXPECT_EQ(run_window(t.e, o), 0);
+    t.e.end_of_frame_hooks.pop_back();
+    ASSERT_EQ(seen.size(), steps.size() + 1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& want = steps[i];
+        const Step& got = seen[i + 1];  // the frame after the events of step i
+        SCOPED_TRACE("step " + std::to_string(i));
+        EXPECT_EQ(got.held, want.held);
+        EXPECT_EQ(got.back, want.back);
+        if (want.pointer.x >= 0) {
+            EXPECT_FLOAT_EQ(got.pointer.x, want.pointer.x);
+            EXPECT_FLOAT_EQ(got.pointer.y, want.pointer.y);
+        }
+    }
+}
+
+TEST(Window, TouchAndMouseAreOnePointer) {
+    test::TestEngine t;
+    run_steps(t, {
+                     // A finger goes down: the mouse, pressed while it holds, is ignored.
+                     {[] {
+                          push_finger(SDL_FINGERDOWN, 5, 0.5f, 0.25f);
+                          push_mouse_button(SDL_MOUSEBUTTONDOWN, 10, 10);
+                      },
+                      true,
+                      {180, 160}},
+                     // A second finger neither moves nor lifts the pointer; the first one does.
+                     {[] {
+                          push_finger(SDL_FINGERDOWN, 6, 0.1f, 0.1f);
+                          push_finger(SDL_FINGERMOTION, 6, 0.2f, 0.2f);
+                          push_finger(SDL_FINGERMOTION, 5, 0.25f, 0.5f);
+                      },
+                      true,
+                      {90, 320}},
+                     {[] { push_finger(SDL_FINGERUP, 6, 0.2f, 0.2f); }, true, {90, 320}},
+                     {[] {
+                          push_finger(SDL_FINGERUP, 5, 0.75f, 0.5f);
+                          push_mouse_button(SDL_MOUSEBUTTONUP, 10, 10);
+                      },
+                      false,
+                      {270, 320}},
+                     // Free again: the mouse takes it.
+                     {[] { push_mouse_button(SDL_MOUSEBUTTONDOWN, 40, 50); }, true, {40, 50}},
+                     {[] { push_mouse_button(SDL_MOUSEBUTTONUP, 40, 50); }, false, {40, 50}},
+                 });
+}
+
+TEST(Window, EscapeAndroidBackAndBackspaceAreTheBackKey) {
+    test::TestEngine t;
+    std::vector<Step> steps;
+    for (SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK, SDL_SCANCODE_BACKSPACE}) {
+        steps.push_back({[key] { push_key(SDL_KEYDOWN, key); }, false, {-1, -1}, true});
+        steps.push_back({{}, false, {-1, -1}, true});  // held while the key is
+        steps.push_back({[key] { push_key(SDL_KEYUP, key); }, false, {-1, -1}, false});
+    }
+    steps.push_back({[] { push_key(SDL_KEYDOWN, SDL_SCANCODE_A); }, false, {-1, -1}, false});
+    run_steps(t, steps);
+}
+
+TEST(Window, LosingFocusPausesTheSound) {
+    test::TestEngine t;
+    auto rec = std::make_unique<PauseRecorder>();
+    PauseRecorder* calls = rec.get();
+    t.e.audio_backend = std::move(rec);
+    run_steps(t, {{[] { push_window(SDL_WINDOWEVENT_FOCUS_LOST); }},
+                  {[] { push_window(SDL_WINDOWEVENT_FOCUS_GAINED); }},
+                  {}});
+    EXPECT_EQ(calls->calls, (std::vector<bool>{true, false}));
+}
+
+TEST(Window, F11TogglesFullScreenAndBack) {
+    test::TestEngine t;
+    std::vector<std::pair<int, int>> sizes;
+    t.e.end_of_frame_hooks.push_back(
+        [&] { sizes.emplace_back(t.e.camera.screen_w, t.e.camera.screen_h); });
+    run_steps(t, {{[] { push_key(SDL_KEYDOWN, SDL_SCANCODE_F11); }},
+                  {[] { push_key(SDL_KEYUP, SDL_SCANCODE_F11); }},
+                  {[] { push_key(SDL_KEYDOWN, SDL_SCANCODE_F11); }},
+                  {}});
+    using Size = std::pair<int, int>;
+    ASSERT_EQ(sizes.size(), 5u);
+    EXPECT_EQ(sizes[0], Size(360, 640));
+    EXPECT_GT(sizes[1].first * sizes[1].second, 360 * 640) << "the whole screen";
+    EXPECT_EQ(sizes[2], sizes[1]) << "a key going up changes nothing";
+    EXPECT_EQ(sizes[3], Size(360, 640)) << "back to the window it was";
+
+    // Started full screen from the command line.
+    test::TestEngine full;
+    WindowOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.fullscreen = true;
+    o.max_frames = 1;
+    EXPECT_EQ(run_window(full.e, o), 0);
+    EXPECT_EQ(Size(full.e.camera.screen_w, full.e.camera.screen_h), sizes[1]);
+}
+
+TEST(Window, SafeAreaIsSeenWhateverTheShape) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (auto [w, h] : {std::pair{360, 640}, {800, 400}, {300, 900}, {640, 640}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        test::TestEngine t;
+        WindowOptions o;
+        o.width = w;
+        o.height = h;
+        o.max_frames = 1;
+        run_window(t.e, o);
+        const Camera& c = t.e.camera;
+        EXPECT_EQ(c.screen_w, w);
+        EXPECT_EQ(c.screen_h, h);
+        EXPECT_GE(c.half_width(), Camera::safe_half_w - 1e-4f);
+        EXPECT_GE(c.half_height(), Camera::safe_half_h - 1e-4f);
+        // One side fits the safe area exactly: the view is no larger than it must be.
+        EXPECT_TRUE(std::fabs(c.half_width() - Camera::safe_half_w) < 1e-3f ||
+                    std::fabs(c.half_height() - Camera::safe_half_h) < 1e-3f);
+    }
 }
 
 }  // namespace

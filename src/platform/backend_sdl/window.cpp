@@ -94,6 +94,19 @@ void fit_to_desktop(const WindowOptions& o, int& w, int& h) {
     h = std::max(h, 320);
 }
 
+/// Full screen on the desktop's own mode, or back to the window it was. The windowed size is
+/// put back by hand: without a window manager nobody else restores it.
+void toggle_fullscreen(SDL_Window* win, int& windowed_w, int& windowed_h) {
+    bool full = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full) {
+        SDL_SetWindowFullscreen(win, 0);
+        if (windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(win, windowed_w, windowed_h);
+    } else {
+        SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+        SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
 struct Window {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
@@ -124,6 +137,7 @@ int run_window(Engine& e, const WindowOptions& o) {
 
     int ww = 0, wh = 0;
     fit_to_desktop(o, ww, wh);
+    int windowed_w = ww, windowed_h = wh;  // what leaving full screen returns to
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
@@ -204,8 +218,7 @@ int run_window(Engine& e, const WindowOptions& o) {
                     if (is_back_key(ev.key.keysym)) {
                         pointer.back(true);
                     } else if (ev.key.keysym.sym == SDLK_F11) {
-                        bool full = SDL_GetWindowFlags(w.win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                        SDL_SetWindowFullscreen(w.win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        toggle_fullscreen(w.win, windowed_w, windowed_h);
                     }
                     break;
                 case SDL_KEYUP:
