@@ -18,12 +18,12 @@ void take_bite(sk::Vec3 w) {
 void Eater::on_tap(sk::Vec3 w) {
     if (!rules_.rect.contains(w)) return;
     take_bite(w);
-    play_sound(rules_.sound);
     bitten();
+    play_sound(rules_.sound);
+    swallowed();
 }
 
-void cakeeate::bitten() {
-    ++j;
+void cakeeate::swallowed() {
     if (j > 2) sk::tw::play("9");
 }
 

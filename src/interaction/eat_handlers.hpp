@@ -22,8 +22,10 @@ class Eater : public TapPattern {
 protected:
     explicit Eater(const EatRules& rules) : rules_(rules) {}
     void on_tap(sk::Vec3 w) override;
-    /// After each bite and its sound.
+    /// Right after each bite, before its sound.
     virtual void bitten() {}
+    /// After the sound.
+    virtual void swallowed() {}
 
 private:
     const EatRules& rules_;
@@ -37,7 +39,8 @@ public:
     int32_t j = 0;  // bites taken
 
 protected:
-    void bitten() override;
+    void bitten() override { ++j; }
+    void swallowed() override;
 };
 
 /// The ice candy.

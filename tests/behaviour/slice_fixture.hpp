@@ -13,9 +13,10 @@
 
 namespace slice_test {
 
-class Kitchen : public ::testing::Test {
-protected:
-    Kitchen() { game::GameManager::reset_for_tests(); }
+/// The hands and eyes of a test; a table test makes one per row.
+class Hands {
+public:
+    Hands() { game::GameManager::reset_for_tests(); }
 
     sk::test::TestEngine t;
 
@@ -34,9 +35,17 @@ protected:
         t.pointer_move(to);
         t.frames(frames);
     }
+    /// Moves the held pointer onto an object's position.
+    void carry(std::string_view name, int frames = 1) { carry(obj(name).position(), frames); }
     void let_go() {
         t.pointer_up();
         t.frames(1);
+    }
+    /// Press on the object, carry it onto a point for some frames, let go.
+    void drag_to(std::string_view name, sk::Vec3 to, int frames = 1) {
+        press(name);
+        carry(to, frames);
+        let_go();
     }
 
     /// Some authored tween of that id has been started.
@@ -55,8 +64,24 @@ protected:
             }
         return any;
     }
+    /// Authored tweens that have been started so far.
+    int started_authored() const {
+        int n = 0;
+        for (const sk::Tween& tw : t.e.tweens.all())
+            n += tw.authored && tw.state != sk::TweenState::Idle;
+        return n;
+    }
+    /// Live tweens of that property on the object.
+    int tweens_on(std::string_view name, sk::TweenProp prop) {
+        const sk::ObjectId id = obj(name).id();
+        int n = 0;
+        for (const sk::Tween& tw : t.e.tweens.all())
+            n += tw.target == id && tw.prop == prop && tw.state != sk::TweenState::Done;
+        return n;
+    }
     int sounds(std::string_view name) { return obj(name).audio().plays(); }
     int sparkles(std::string_view name) { return obj(name).particles().plays(); }
+    float alpha(std::string_view name) { return obj(name).sprite().alpha(); }
     int logged(std::string_view line) const {
         int n = 0;
         for (auto& l : t.debug_lines) n += l == line;
@@ -65,7 +90,15 @@ protected:
     bool loaded(std::string_view scene) const {
         return t.count_events("scene " + std::string(scene)) > 0;
     }
+    /// A load was asked for: it happened, or the scene's file is not there yet.
+    bool load_asked(std::string_view scene) const {
+        for (const sk::SceneEntry& s : t.e.build_order())
+            if (s.name == scene) return loaded(scene) || t.errored("scenes/" + s.file);
+        return loaded(scene);
+    }
 };
+
+class Kitchen : public ::testing::Test, public Hands {};
 
 inline void expect_near(sk::Vec3 a, sk::Vec3 b, float tol = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, tol);
