@@ -1,0 +1,160 @@
+// From launch to the first recipe step through the real scenes: the demo script played twice by
+// the real program with one preferences file, and every recipe card played in process to read
+// the level it leaves for the router.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "game_state/game_manager.hpp"
+#include "platform/prefs.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Line {
+    long frame = -1;
+    std::string kind, text;
+};
+
+std::vector<Line> read_trace(const fs::path& p) {
+    std::vector<Line> out;
+    std::ifstream in(p);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream s(l);
+        Line t;
+        std::string time;
+        s >> t.frame >> time >> t.kind;
+        std::getline(s >> std::ws, t.text);
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<Line> of_kind(const std::vector<Line>& trace, const std::string& kind,
+                          const std::string& starts = "") {
+    std::vector<Line> out;
+    for (const Line& l : trace)
+        if (l.kind == kind && l.text.rfind(starts, 0) == 0) out.push_back(l);
+    return out;
+}
+
+std::string dump(const std::vector<Line>& trace) {
+    std::string s;
+    for (const Line& l : trace)
+        if (l.kind != "log" && l.kind != "sound")
+            s += std::to_string(l.frame) + " " + l.kind + " " + l.text + "\n";
+    return s;
+}
+
+class Start : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "sk-start-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    /// The demo script through the real program; returns its exit code.
+    int play_demo(const std::string& trace) {
+        const fs::path script = fs::path(SK_DATA_DIR) / "scripts/demo/start.script";
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
+                          "' --headless --seed 1 --script '" + script.string() + "' --trace '" +
+                          (dir / trace).string() + "' --prefs '" + (dir / "prefs.json").string() +
+                          "' 2>'" + (dir / "stderr.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+};
+
+const char* kUnit = "\"a41f7c2e9b3d4f608e1c5a7b2d9f0e63\"";
+
+TEST_F(Start, TheDemoRunTwiceWithOnePreferencesFile) {
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string name = "trace" + std::to_string(run) + ".txt";
+        ASSERT_EQ(play_demo(name), 0);
+        const auto trace = read_trace(dir / name);
+        const auto scenes = of_kind(trace, "scene");
+        std::vector<std::string> chain;
+        for (const Line& l : scenes) chain.push_back(l.text);
+        ASSERT_EQ(chain, (std::vector<std::string>{"LoadingScreen", "MainMenu", "LoadingScreen 1",
+                                                   "Scene1", "LoadingScreen 1"}))
+            << dump(trace);
+        EXPECT_EQ(scenes[0].frame, 0);
+        EXPECT_EQ(scenes[1].frame, 240) << "the splash stays 4 s";
+        const long opened = scenes[2].frame;
+        EXPECT_EQ(scenes[3].frame - opened, 300) << "the recipe choice 5 s after the loading scene";
+
+        const auto shows = of_kind(trace, "ad", "show_interstitial");
+        const auto ads = of_kind(trace, "pref", "ads ");
+        ASSERT_EQ(ads.size(), 1u) << "the second pass is left before its pacing\n" << dump(trace);
+        EXPECT_EQ(ads[0].frame, opened + 180) << "the pacing runs 3 s after the scene opened";
+        const auto errors = of_kind(trace, "error");
+        if (run == 1) {
+            ASSERT_EQ(shows.size(), 1u) << dump(trace);
+            EXPECT_EQ(shows[0].text, std::string("show_interstitial ") + kUnit);
+            EXPECT_EQ(shows[0].frame, opened + 180);
+            EXPECT_EQ(ads[0].text, "ads 1");
+            EXPECT_TRUE(errors.empty()) << dump(trace);
+        } else {
+            EXPECT_TRUE(shows.empty()) << dump(trace);
+            EXPECT_EQ(ads[0].text, "ads 0");
+            ASSERT_EQ(errors.size(), 1u) << dump(trace);
+            EXPECT_NE(errors[0].text.find("HouseAdClose"), std::string::npos)
+                << "only the close button of the interstitial that was not shown is missing";
+        }
+    }
+    sk::Prefs kept((dir / "prefs.json").string());
+    EXPECT_EQ(kept.get_int("ads"), 0);
+}
+
+// Each card from launch, in the program's own start-up run in process: the card sets its level
+// and opens the loading scene.
+TEST_F(Start, EachRecipeCardSetsItsLevelAndOpensTheLoadingScene) {
+    struct Case {
+        const char* card;
+        const char* arrows;  // the presses that bring the card to the middle
+        int32_t level;
+    };
+    const std::vector<Case> table = {
+        {"card_cupcake", "", 2},
+        {"card_candy", "click left\nwait 0.5\n", 3},
+        {"card_slice", "click left\nwait 0.5\nclick left\nwait 0.5\n", 4},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.card);
+        game::GameManager::reset_for_tests();
+        const fs::path script = dir / (std::string(c.card) + ".script");
+        const fs::path trace = dir / (std::string(c.card) + ".txt");
+        std::ofstream(script) << "wait 4.2\nclick play\nwait 5.5\nclick HouseAdClose\nwait 2.5\n"
+                              << c.arrows << "click " << c.card << "\nwait 1\nquit\n";
+        sk::app::Options o;
+        o.headless = true;
+        o.script = script.string();
+        o.trace = trace.string();
+        o.prefs = (dir / (std::string(c.card) + ".prefs.json")).string();
+        o.data = SK_DATA_DIR;
+        ASSERT_EQ(sk::app::run(o), 0);
+        const auto lines = read_trace(trace);
+        EXPECT_TRUE(of_kind(lines, "error").empty()) << dump(lines);
+        const auto scenes = of_kind(lines, "scene");
+        ASSERT_FALSE(scenes.empty());
+        EXPECT_EQ(scenes.back().text, "LoadingScreen 1") << dump(lines);
+        EXPECT_EQ(of_kind(lines, "scene", "LoadingScreen 1").size(), 2u) << dump(lines);
+        EXPECT_EQ(game::GameManager::Instance().level, c.level);
+    }
+}
+
+}  // namespace
