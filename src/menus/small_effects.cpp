@@ -52,9 +52,9 @@ void Click_Particle_Script::update() {
 void JumpScript::start() {
     const sk::Vec3 p = object().position();
     sk::tw::move_to(object(), {{"position", sk::Vec3{p.x, p.y + 0.1f, 0}},
-                               {"easetype", std::string("linear")},
+                               {"easeType", std::string("linear")},
                                {"time", 0.5f},
-                               {"looptype", std::string("pingPong")}});
+                               {"loopType", std::string("pingPong")}});
 }
 
 void GetName::NameStore() {
