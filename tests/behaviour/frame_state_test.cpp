@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,8 @@ class StandInData {
 public:
     StandInData() {
         std::string templ = (fs::temp_directory_path() / "sk-frame-XXXXXX").string();
-        if (::mkdtemp(templ.data())) dir = templ;
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make " + templ);
+        dir = templ;
         const fs::path repo = SK_DATA_DIR;
         fs::create_directories(dir / "scenes");
         fs::create_directory_symlink(repo / "assets", dir / "assets");
@@ -182,10 +184,13 @@ TEST_F(Frame, EachLevelLoadsItsRowFiveSecondsAfterTheLoadingSceneStarts) {
 
 TEST_F(Frame, LevelZeroKeepsTheLoadingSceneWithItsClicks) {
     launch();
-    EXPECT_EQ(pass(0, 20 * 60), -1);
+    EXPECT_EQ(pass(0, 10 * 60), -1);
+    const size_t routines = t->e.routine_count();
+    t->seconds(10);
     EXPECT_EQ(scene(), "LoadingScreen 1");
     // 0.5 s, then every 1.1 s: 18 clicks in 20 s.
     EXPECT_EQ(t->obj("click").audio().plays(), 18);
+    EXPECT_EQ(t->e.routine_count(), routines) << "each click hands over to a fresh loop";
 }
 
 TEST_F(Frame, OnePassCallsTheSdkInItsOrder) {
