@@ -41,6 +41,10 @@ public:
         t.pointer_up();
         t.frames(1);
     }
+    /// Runs frames until s seconds have passed since the time `from`.
+    void run_until(double from, double s) {
+        while (t.e.time() - from < s - 1e-6) t.frames(1);
+    }
     /// Press on the object, carry it onto a point for some frames, let go.
     void drag_to(std::string_view name, sk::Vec3 to, int frames = 1) {
         press(name);

@@ -21,11 +21,6 @@ protected:
     game::SceneFour& scene() { return *obj("controller").get<game::SceneFour>(); }
 };
 
-/// Runs frames until s seconds have passed since `from`.
-void run_until(Hands& h, double from, double s) {
-    while (h.t.e.time() - from < s - 1e-6) h.t.frames(1);
-}
-
 // ---- the packs ------------------------------------------------------------------------------
 
 struct Pour {
@@ -136,17 +131,17 @@ TEST(SlicePourTest, EachPackPoursOnceWithItsOwnEffects) {
         h.carry({-2, 3, 0}, 5);
         h.let_go();
         if (p.tips) {
-            run_until(h, at, 0.7);
+            h.run_until(at, 0.7);
             EXPECT_NEAR(h.obj(p.pack).rotation().z, 110, 0.5);
         }
         if (p.done_after > 0) {
-            run_until(h, at, p.done_after - 0.1);
+            h.run_until(at, p.done_after - 0.1);
             EXPECT_EQ(h.sparkles("sp"), 0);
-            run_until(h, at, p.done_after + 0.1);
+            h.run_until(at, p.done_after + 0.1);
             EXPECT_EQ(h.sparkles("sp"), 1);
             EXPECT_EQ(h.sounds("mg"), 1);
         }
-        run_until(h, at, 7);
+        h.run_until(at, 7);
         for (const char* layer : p.grows) {
             expect_near(h.obj(layer).scale(), {1, 1, 1});
         }
@@ -176,9 +171,9 @@ TEST_F(Mixing, TheSpoonGoesAndTheBlenderButtonComesSixSecondsAfterTheButter) {
     carry({0, 0, 0});
     const double at = t.e.time();
     let_go();
-    run_until(*this, at, 5.9);
+    run_until(at, 5.9);
     EXPECT_FLOAT_EQ(obj("blender_btn").position().x, 4.46f);
-    run_until(*this, at, 6.3);
+    run_until(at, 6.3);
     EXPECT_FLOAT_EQ(obj("blender_btn").position().x, 2.29f);
 }
 
