@@ -117,6 +117,10 @@ public:
     }
     /// Every living object, in creation order (for drawing and inspection).
     std::vector<ObjectData*> objects() const;
+    /// Asks the CPU to fetch an object's first cache line ahead of its use (busy loops).
+    void prefetch(ObjectId id) const {
+        if (id.index < slots_.size()) __builtin_prefetch(slots_[id.index].get(), 1);
+    }
 
     Behaviour* attach(Obj o, const ClassDesc* d);
     void detach(Behaviour* b);

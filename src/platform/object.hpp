@@ -29,18 +29,20 @@ struct ObjectId {
 
 /// The engine-owned object. Game code works through Obj; the engine, the loader and the
 /// backends use this directly.
-struct ObjectData {
+///
+/// The first cache line holds what the tween phase reads and writes for every tween (the id
+/// checks, the transform and the parent), so a busy phase touches one line per object.
+struct alignas(64) ObjectData {
     ObjectId id;
-    std::string name;
+    Vec3 local_pos, local_rot, local_scale{1, 1, 1};
+    ObjectId parent;
     bool active = true;
     bool survives = false;      // kept across scene loads (roots only)
     bool destroy_pending = false;
     bool dead = false;
-    uint64_t serial = 0;        // creation order, for stable drawing and "first" lookups
     int scene_gen = 0;          // which load created it
-
-    Vec3 local_pos, local_rot, local_scale{1, 1, 1};
-    ObjectId parent;
+    uint64_t serial = 0;        // creation order, for stable drawing and "first" lookups
+    std::string name;
     std::vector<ObjectId> children;
 
     std::unique_ptr<Sprite> sprite;

@@ -449,6 +449,9 @@ void TweenSystem::update(float dt) {
     size_t i = 0;
     for (;;) {
         for (size_t n = slots_.size(); i < n; ++i) {
+            // The objects of the tweens a little ahead: their lines arrive while these run.
+            constexpr size_t kAhead = 12;
+            if (i + kAhead < n) e_.prefetch(slots_[i + kAhead].target);
             Slot& s = slots_[i];
             ObjectData* d = e_.data(s.target);
             // The common case: a running tween inside one of its plays.
@@ -457,6 +460,32 @@ void TweenSystem::update(float dt) {
                 if (s.elapsed < s.duration - kEps) {
                     float t = float(s.elapsed) * s.inv;
                     if ((s.flags & kYoyo) && (s.done & 1)) t = 1 - t;
+                    // The plain properties are written here; the rest go through apply().
+                    const float k = ease_of(s.ease, t);
+                    const float* a = s.a;
+                    const float* b = s.b;
+                    switch (s.prop) {
+                        case TweenProp::Move:
+                            if (d->parent.valid()) break;
+                            [[fallthrough]];
+                        case TweenProp::LocalMove:
+                            d->local_pos = {mix(a[0], b[0], k), mix(a[1], b[1], k),
+                                            mix(a[2], b[2], k)};
+                            continue;
+                        case TweenProp::Scale:
+                            d->local_scale = {mix(a[0], b[0], k), mix(a[1], b[1], k),
+                                              mix(a[2], b[2], k)};
+                            continue;
+                        case TweenProp::RotateFull:
+                            d->local_rot = {mix(a[0], b[0], k), mix(a[1], b[1], k),
+                                            mix(a[2], b[2], k)};
+                            continue;
+                        case TweenProp::Fade:
+                            if (d->sprite) d->sprite->color.a = mix(a[3], b[3], k);
+                            continue;
+                        default:
+                            break;
+                    }
                     apply(s, *d, t, i);
                     continue;
                 }
