@@ -1,0 +1,135 @@
+// The menus through the real program and the real scenes: the menus demo played from launch,
+// then a child going back and forth between the main menu and the recipe choice.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Line {
+    long frame = -1;
+    std::string kind, text;
+};
+
+std::vector<Line> read_trace(const fs::path& p) {
+    std::vector<Line> out;
+    std::ifstream in(p);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream s(l);
+        Line t;
+        std::string time;
+        s >> t.frame >> time >> t.kind;
+        std::getline(s >> std::ws, t.text);
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<std::string> texts(const std::vector<Line>& trace, const std::string& kind,
+                               const std::string& starts = "") {
+    std::vector<std::string> out;
+    for (const Line& l : trace)
+        if (l.kind == kind && l.text.rfind(starts, 0) == 0) out.push_back(l.text);
+    return out;
+}
+
+std::string dump(const std::vector<Line>& trace) {
+    std::string s;
+    for (const Line& l : trace)
+        if (l.kind != "log" && l.kind != "sound")
+            s += std::to_string(l.frame) + " " + l.kind + " " + l.text + "\n";
+    return s;
+}
+
+class Menus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "sk-menus-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int play(const fs::path& script, const std::string& trace) {
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
+                          "' --headless --seed 2 --script '" + script.string() + "' --trace '" +
+                          (dir / trace).string() + "' --prefs '" + (dir / "prefs.json").string() +
+                          "' 2>'" + (dir / "stderr.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Menus, TheMenusDemoFromLaunchToTheExitDialogsNo) {
+    ASSERT_EQ(play(fs::path(SK_DATA_DIR) / "scripts/demo/menus.script", "trace.txt"), 0);
+    const auto trace = read_trace(dir / "trace.txt");
+    EXPECT_TRUE(texts(trace, "error").empty()) << dump(trace);
+    EXPECT_EQ(texts(trace, "scene"),
+              (std::vector<std::string>{"LoadingScreen", "MainMenu", "LoadingScreen 1", "Scene1",
+                                        "MainMenu"}))
+        << dump(trace);
+    EXPECT_EQ(texts(trace, "quit"), std::vector<std::string>{"0"}) << "\"no\" quits with 0";
+
+    // The exit dialog: the menu is off under it, the cross and "yes" send it back out, and
+    // "yes" opens the store page once the grown-up has answered.
+    const auto play_inspect = texts(trace, "inspect", "play ");
+    ASSERT_EQ(play_inspect.size(), 1u);
+    EXPECT_NE(play_inspect[0].find("button=0"), std::string::npos) << play_inspect[0];
+    for (const std::string& l : texts(trace, "inspect", "ExitDialog "))
+        EXPECT_EQ(l.rfind("ExitDialog pos=-10,", 0), 0u) << l;
+    EXPECT_EQ(texts(trace, "gate"), (std::vector<std::string>{"open", "right"}));
+    ASSERT_EQ(texts(trace, "url").size(), 1u);
+    EXPECT_NE(texts(trace, "url")[0].find("store"), std::string::npos);
+
+    // The consent button: shown once consent is given, revoked with a confirmation, then gone.
+    const auto ads = texts(trace, "ad");
+    const auto granted = std::find(ads.begin(), ads.end(), "grant_consent");
+    const auto revoked = std::find(ads.begin(), ads.end(), "revoke_consent");
+    ASSERT_NE(granted, ads.end()) << dump(trace);
+    ASSERT_NE(revoked, ads.end()) << dump(trace);
+    EXPECT_LT(granted, revoked);
+    EXPECT_EQ(texts(trace, "dialog", "GDPR Ads Consent |").size(), 1u) << dump(trace);
+    const auto consent = texts(trace, "inspect", "consent ");
+    ASSERT_EQ(consent.size(), 1u);
+    EXPECT_NE(consent[0].find("active=0"), std::string::npos) << consent[0];
+
+    // The strip: three presses left end on the first card (the third does nothing), two right
+    // on the last.
+    EXPECT_EQ(texts(trace, "inspect", "move "),
+              (std::vector<std::string>{"move pos=0.5,-0.6,0 rot=0,0,0 scale=1,1,1 active=1",
+                                        "move pos=-11.6,-0.6,0 rot=0,0,0 scale=1,1,1 active=1"}));
+
+    const auto music = texts(trace, "sound", "BgMusic ");
+    EXPECT_EQ(music.size(), 1u) << "the music starts once, back home too";
+}
+
+TEST_F(Menus, BackAndForthBetweenTheMenuAndTheRecipeChoiceKeepsOneMusicTrack) {
+    std::ofstream script(dir / "round.script");
+    script << "wait 4.2\n";
+    for (int i = 0; i < 3; ++i)
+        script << "click play\nwait 4\nclick HouseAdClose\nwait 2\nback 0.016\nwait 0.5\n";
+    script << "quit\n";
+    script.close();
+    ASSERT_EQ(play(dir / "round.script", "round.txt"), 0);
+    const auto trace = read_trace(dir / "round.txt");
+    const auto scenes = texts(trace, "scene");
+    ASSERT_EQ(std::count(scenes.begin(), scenes.end(), "MainMenu"), 4) << dump(trace);
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Scene1"), 3) << dump(trace);
+    EXPECT_EQ(texts(trace, "sound", "BgMusic ").size(), 1u);
+    EXPECT_EQ(texts(trace, "sound", "sound ").size(), 4u)
+        << "the menu's own sound each time it starts";
+}
+
+}  // namespace
