@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/engine.hpp"
@@ -19,6 +20,18 @@ static void BM_FindByName(benchmark::State& st) {
 }
 BENCHMARK(BM_FindByName)->Arg(100)->Arg(10000);
 
+// Names as long as the scenes' own ("watermelon_slice_bowl_front"), past the short-string size.
+static void BM_FindLongName(benchmark::State& st) {
+    Engine e;
+    e.log.quiet = true;
+    e.make_current();
+    int n = static_cast<int>(st.range(0));
+    for (int i = 0; i < n; ++i) e.create("watermelon_slice_bowl_front_" + std::to_string(i));
+    std::string name = "watermelon_slice_bowl_front_" + std::to_string(n / 2);
+    for (auto _ : st) benchmark::DoNotOptimize(e.find(name));
+}
+BENCHMARK(BM_FindLongName)->Arg(10000);
+
 static void BM_FrameOfBusyScene(benchmark::State& st) {
     Engine e;
     e.log.quiet = true;
@@ -32,15 +45,30 @@ static void BM_FrameOfBusyScene(benchmark::State& st) {
 }
 BENCHMARK(BM_FrameOfBusyScene);
 
-static void BM_LoadScene(benchmark::State& st) {
+/// Loading one scene of the build order again and again (each load replaces the last).
+static void BM_LoadScene(benchmark::State& st, std::string scene) {
     Engine e;
     e.log.quiet = true;
     e.make_current();
     e.load_build_order();
-    std::string scene = e.build_order().empty() ? "fixtures/engine_empty.json" : e.build_order()[0].name;
     for (auto _ : st) benchmark::DoNotOptimize(e.load_scene_now(scene));
-    st.SetLabel(scene);
+    st.counters["objects"] = double(e.objects().size());
 }
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // One load benchmark per scene of the build order whose file is there.
+    Engine probe;
+    probe.log.quiet = true;
+    probe.load_build_order();
+    for (const auto& s : probe.build_order()) {
+        std::ifstream f(probe.data_dir + "/scenes/" + s.file);
+        if (!f) continue;
+        benchmark::RegisterBenchmark(("BM_LoadScene/" + s.name).c_str(), BM_LoadScene, s.name)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

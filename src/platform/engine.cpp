@@ -144,7 +144,7 @@ Obj Engine::create(const std::string& name, Obj parent) {
 }
 
 Obj Engine::try_find(std::string_view name) {
-    auto it = names_.find(std::string(name));
+    auto it = names_.find(name);
     if (it == names_.end()) return {};
     for (int pass = 0; pass < 2; ++pass)
         for (auto id : it->second) {
@@ -166,7 +166,7 @@ Obj Engine::find(std::string_view name) {
 
 std::vector<Obj> Engine::find_all(std::string_view name) {
     std::vector<Obj> out;
-    auto it = names_.find(std::string(name));
+    auto it = names_.find(name);
     if (it == names_.end()) return out;
     for (auto id : it->second)
         if (data(id)) out.emplace_back(this, id);

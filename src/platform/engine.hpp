@@ -232,7 +232,14 @@ private:
     std::vector<std::unique_ptr<ObjectData>> slots_;
     std::vector<uint32_t> free_;
     std::vector<ObjectId> order_;  // creation order; dead entries swept at the end of frames
-    std::unordered_map<std::string, std::vector<ObjectId>> names_;
+    // Looked up by string_view without making a string (names are looked up every frame).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> names_;
     uint64_t next_serial_ = 1;
     std::set<std::string> missing_logged_;
 
