@@ -9,28 +9,19 @@
 
 using namespace sk;
 
-static void BM_FindByName(benchmark::State& st) {
+/// Finds one of st.range(0) objects named PREFIX0, PREFIX1, ...
+static void BM_FindByName(benchmark::State& st, std::string prefix) {
     Engine e;
     e.log.quiet = true;
     e.make_current();
     int n = static_cast<int>(st.range(0));
-    for (int i = 0; i < n; ++i) e.create("object " + std::to_string(i));
-    std::string name = "object " + std::to_string(n / 2);
+    for (int i = 0; i < n; ++i) e.create(prefix + std::to_string(i));
+    std::string name = prefix + std::to_string(n / 2);
     for (auto _ : st) benchmark::DoNotOptimize(e.find(name));
 }
-BENCHMARK(BM_FindByName)->Arg(100)->Arg(10000);
-
-// Names as long as the scenes' own ("watermelon_slice_bowl_front"), past the short-string size.
-static void BM_FindLongName(benchmark::State& st) {
-    Engine e;
-    e.log.quiet = true;
-    e.make_current();
-    int n = static_cast<int>(st.range(0));
-    for (int i = 0; i < n; ++i) e.create("watermelon_slice_bowl_front_" + std::to_string(i));
-    std::string name = "watermelon_slice_bowl_front_" + std::to_string(n / 2);
-    for (auto _ : st) benchmark::DoNotOptimize(e.find(name));
-}
-BENCHMARK(BM_FindLongName)->Arg(10000);
+BENCHMARK_CAPTURE(BM_FindByName, short, std::string("object "))->Arg(100)->Arg(10000);
+// Names as long as the scenes' own, past the short-string size.
+BENCHMARK_CAPTURE(BM_FindByName, long, std::string("watermelon_slice_bowl_front_"))->Arg(10000);
 
 static void BM_FrameOfBusyScene(benchmark::State& st) {
     Engine e;
