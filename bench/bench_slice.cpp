@@ -187,18 +187,28 @@ void BM_SliceRecipeShipped(benchmark::State& st) {
 }
 BENCHMARK(BM_SliceRecipeShipped)->Unit(benchmark::kMillisecond);
 
-/// The rolling pin held over the dough for 10 s. Arg 0: the pin carries Drag (the rolling
-/// completes after 5 s and every later growth rolls the pin away again); arg 1: DCcolor (the
-/// pin keeps its class, so the hold goes on starting tweens for the whole 10 s).
+/// The rolling pin held over the dough for 10 s. Arg 0: the small kitchen's pin with Drag (the
+/// rolling completes after 5 s and every later growth rolls the pin away again); arg 1: the
+/// same pin with DCcolor (it keeps its class, so the hold goes on starting tweens for the whole
+/// 10 s); arg 2: the shipped "watermelon_slice", its pin as the scene has it.
 void BM_RollingPinHeldTenSeconds(benchmark::State& st) {
-    const bool quiet = st.range(0) == 1;
+    const int kind = static_cast<int>(st.range(0));
+    const std::string scene =
+        kind == 2 ? std::string("watermelon_slice") : std::string("fixtures/slice_dough.json");
+    if (kind == 2 &&
+        !std::filesystem::exists(std::string(SK_DATA_DIR) + "/scenes/watermelon_slice.json")) {
+        st.SkipWithError("the shaping scene is not there yet");
+        return;
+    }
     int64_t frames = 0;
+    bool rolled = true;
     for (auto _ : st) {
         st.PauseTiming();
         auto h = std::make_unique<Hands>();
-        h->e.load_scene_now("fixtures/slice_dough.json");
+        h->e.load_scene_now(scene);
+        h->seconds(1);  // the scene settles
         const Obj pin = h->e.find("R");
-        if (quiet) {
+        if (kind == 1) {
             pin.remove<game::Drag>();
             pin.add<game::DCcolor>();
         }
@@ -210,14 +220,18 @@ void BM_RollingPinHeldTenSeconds(benchmark::State& st) {
         h->run(600);
         frames += 600;
         st.PauseTiming();
+        rolled = rolled && h->e.find("simple_layer1").scale().x > 0.9f;
         h.reset();
         st.ResumeTiming();
     }
+    if (!rolled) st.SkipWithError("the dough was not rolled");
     st.counters["per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    st.SetLabel(quiet ? "DCcolor pin" : "Drag pin");
+    const char* labels[] = {"small kitchen, Drag pin", "small kitchen, DCcolor pin",
+                            "shipped scene"};
+    st.SetLabel(labels[kind]);
 }
-BENCHMARK(BM_RollingPinHeldTenSeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingPinHeldTenSeconds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
