@@ -106,6 +106,14 @@ TEST_F(DragPatternTest, PressTakesTheGrabOffsetCarryFollowsAndLettingGoPutsItBac
     EXPECT_TRUE(t.e.input.cursor_visible);
 }
 
+TEST_F(DragPatternTest, AttachingAClassGivesTheObjectABoxToBePressedBy) {
+    ASSERT_FALSE(box().has(sk::Component::Collider));
+    give<TestPlainDrag>();
+    ASSERT_TRUE(box().has(sk::Component::Collider));
+    EXPECT_FLOAT_EQ(box().collider().size.x, 0.5f);  // the sprite's size
+    EXPECT_FLOAT_EQ(box().collider().size.y, 0.5f);
+}
+
 TEST_F(DragPatternTest, HoldingStillStillStepsEveryFrameAndChangesNothing) {
     auto* d = give<TestPlainDrag>();
     press(kHome);
