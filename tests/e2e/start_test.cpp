@@ -15,45 +15,17 @@
 #include "app/app.hpp"
 #include "game_state/game_manager.hpp"
 #include "platform/prefs.hpp"
+#include "support/trace_file.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Line {
-    long frame = -1;
-    std::string kind, text;
-};
-
-std::vector<Line> read_trace(const fs::path& p) {
-    std::vector<Line> out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) {
-        std::istringstream s(l);
-        Line t;
-        std::string time;
-        s >> t.frame >> time >> t.kind;
-        std::getline(s >> std::ws, t.text);
-        out.push_back(t);
-    }
-    return out;
-}
-
-std::vector<Line> of_kind(const std::vector<Line>& trace, const std::string& kind,
-                          const std::string& starts = "") {
-    std::vector<Line> out;
-    for (const Line& l : trace)
-        if (l.kind == kind && l.text.rfind(starts, 0) == 0) out.push_back(l);
-    return out;
-}
-
-std::string dump(const std::vector<Line>& trace) {
-    std::string s;
-    for (const Line& l : trace)
-        if (l.kind != "log" && l.kind != "sound")
-            s += std::to_string(l.frame) + " " + l.kind + " " + l.text + "\n";
-    return s;
-}
+using sk::test::dump;
+using sk::test::of_kind;
+using sk::test::read_trace;
+using sk::test::texts;
+using Line = sk::test::TraceLine;
 
 class Start : public ::testing::Test {
 protected:
