@@ -31,7 +31,8 @@ struct ObjectId {
 /// backends use this directly.
 ///
 /// The first cache line holds what the tween phase reads and writes for every tween (the id
-/// checks, the transform and the parent), so a busy phase touches one line per object.
+/// checks, the transform, the parent and the sprite a fade writes), so a busy phase touches one
+/// line per object.
 struct alignas(64) ObjectData {
     ObjectId id;
     Vec3 local_pos, local_rot, local_scale{1, 1, 1};
@@ -40,12 +41,13 @@ struct alignas(64) ObjectData {
     bool survives = false;      // kept across scene loads (roots only)
     bool destroy_pending = false;
     bool dead = false;
+    std::unique_ptr<Sprite> sprite;
+
     int scene_gen = 0;          // which load created it
     uint64_t serial = 0;        // creation order, for stable drawing and "first" lookups
     std::string name;
     std::vector<ObjectId> children;
 
-    std::unique_ptr<Sprite> sprite;
     std::unique_ptr<Animator> animator;
     std::unique_ptr<Particles> particles;
     std::unique_ptr<AudioSource> audio;
