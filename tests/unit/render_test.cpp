@@ -43,14 +43,13 @@ protected:
         return off.image();
     }
 
-    static ::testing::AssertionResult near(const Image& img, int x, int y, Rgb want,
-                                           int tol = 2) {
+    static ::testing::AssertionResult near(const Image& img, int x, int y, Rgb want, int tol = 2) {
         auto p = img.at(x, y);
         for (int i = 0; i < 3; ++i)
             if (std::abs(p[size_t(i)] - want[size_t(i)]) > tol)
                 return ::testing::AssertionFailure()
-                       << "pixel " << x << "," << y << " is " << p[0] << "," << p[1] << ","
-                       << p[2] << ", wanted " << want[0] << "," << want[1] << "," << want[2];
+                       << "pixel " << x << "," << y << " is " << p[0] << "," << p[1] << "," << p[2]
+                       << ", wanted " << want[0] << "," << want[1] << "," << want[2];
         return ::testing::AssertionSuccess();
     }
 
@@ -70,8 +69,8 @@ TEST_F(RenderTest, RotationIsProjectedOrthographically) {
                  {{0, 60, 90}, 50, 100}, {{60, 0, 90}, 100, 50}};
     Obj sq = square("door");
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "rotation " << c.rot.x << "," << c.rot.y << ","
-                                          << c.rot.z);
+        SCOPED_TRACE(::testing::Message()
+                     << "rotation " << c.rot.x << "," << c.rot.y << "," << c.rot.z);
         sq.set_rotation(c.rot);
         Image img = draw();
         EXPECT_TRUE(near(img, kCx, kCy - c.half_h + 2, kWhite));
@@ -90,10 +89,13 @@ TEST_F(RenderTest, ColourAndAlphaModulateTheArt) {
         Color color;
         Rgb want;
     } cases[] = {
-        {{1, 1, 1, 0.5f}, {128, 128, 128}}, {{1, 1, 1, 0.25f}, {64, 64, 64}},
-        {{1, 1, 1, 1.5f}, kWhite},          // above 1 is drawn as 1
-        {{1, 1, 1, 0}, kBlack},             {{1, 0, 0, 1}, kRed},
-        {{0.5f, 1, 0, 1}, {128, 255, 0}},   {{0, 0, 1, 0.5f}, {0, 0, 128}},
+        {{1, 1, 1, 0.5f}, {128, 128, 128}},
+        {{1, 1, 1, 0.25f}, {64, 64, 64}},
+        {{1, 1, 1, 1.5f}, kWhite},  // above 1 is drawn as 1
+        {{1, 1, 1, 0}, kBlack},
+        {{1, 0, 0, 1}, kRed},
+        {{0.5f, 1, 0, 1}, {128, 255, 0}},
+        {{0, 0, 1, 0.5f}, {0, 0, 128}},
     };
     Obj sq = square("glass");
     for (const Case& c : cases) {
@@ -107,6 +109,33 @@ TEST_F(RenderTest, ColourAndAlphaModulateTheArt) {
     EXPECT_FLOAT_EQ(sq.sprite().alpha(), 0.5f) << "the alpha is kept as set";
 }
 
+TEST_F(RenderTest, ColourAndAlphaModulateDrawnArtToo) {
+    // The same on art that is rasterised (halves.svg: red left, blue right), plain, turned about
+    // x (a squashed copy) and about z (drawn as triangles).
+    struct Case {
+        Color color;
+        Vec3 rot;
+        Rgb left, right;
+    } cases[] = {
+        {{1, 1, 1, 0.5f}, {}, {128, 0, 0}, {0, 0, 128}},
+        {{1, 1, 1, 1.5f}, {}, kRed, kBlue},
+        {{0.5f, 1, 1, 1}, {}, {128, 0, 0}, kBlue},
+        {{1, 1, 1, 0.5f}, {60, 0, 0}, {128, 0, 0}, {0, 0, 128}},
+        {{1, 1, 1, 0.5f}, {0, 0, 30}, {128, 0, 0}, {0, 0, 128}},
+        {{1, 1, 1, 1}, {0, 0, 30}, kRed, kBlue},
+    };
+    Obj sq = square("melon", {2, 2}, {}, "halves.svg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "alpha " << c.color.a << " rot " << c.rot.x << "," << c.rot.z);
+        sq.sprite().color = c.color;
+        sq.set_rotation(c.rot);
+        Image img = draw();
+        EXPECT_TRUE(near(img, kCx - 40, kCy, c.left));
+        EXPECT_TRUE(near(img, kCx + 40, kCy, c.right));
+    }
+}
+
 TEST_F(RenderTest, SortingOrderThenDepthThenCreation) {
     // Two squares in one place: which colour is on top?
     struct Case {
@@ -116,12 +145,12 @@ TEST_F(RenderTest, SortingOrderThenDepthThenCreation) {
         float blue_z;
         Rgb top;
     } cases[] = {
-        {1, 0, 0, 0, kRed},    // higher order on top, though created first
-        {0, 0, 1, 0, kBlue},   //
-        {0, 0, 0, 0, kBlue},   // same order and depth: the later one on top
-        {0, -1, 0, 0, kRed},   // nearer (smaller z) on top
-        {0, 0, 0, 3, kRed},    // the later one is farther away
-        {2, 5, 1, -5, kRed},   // order beats depth
+        {1, 0, 0, 0, kRed},   // higher order on top, though created first
+        {0, 0, 1, 0, kBlue},  //
+        {0, 0, 0, 0, kBlue},  // same order and depth: the later one on top
+        {0, -1, 0, 0, kRed},  // nearer (smaller z) on top
+        {0, 0, 0, 3, kRed},   // the later one is farther away
+        {2, 5, 1, -5, kRed},  // order beats depth
     };
     Obj red = square("red"), blue = square("blue");
     red.sprite().color = {1, 0, 0, 1};
@@ -144,10 +173,8 @@ TEST_F(RenderTest, MirroringAndStretching) {
         bool flip;
         Rgb left, right;
     } cases[] = {
-        {{1, 1, 1}, {}, false, kRed, kBlue},
-        {{-1, 1, 1}, {}, false, kBlue, kRed},
-        {{1, 1, 1}, {}, true, kBlue, kRed},
-        {{-1, 1, 1}, {}, true, kRed, kBlue},
+        {{1, 1, 1}, {}, false, kRed, kBlue},          {{-1, 1, 1}, {}, false, kBlue, kRed},
+        {{1, 1, 1}, {}, true, kBlue, kRed},           {{-1, 1, 1}, {}, true, kRed, kBlue},
         {{1, 1, 1}, {0, 180, 0}, false, kBlue, kRed},  // seen from behind
         {{1, 1, 1}, {0, 0, 180}, false, kBlue, kRed},
     };
@@ -302,6 +329,49 @@ TEST_F(RenderTest, TextIsAlignedOnItsPosition) {
     EXPECT_LT(right[1], 20);
 }
 
+TEST_F(RenderTest, LargeArtIsMadeInBandsPutBackInOrder) {
+    // 800×800 pixels of art is rasterised in bands; the red top 30% must stay on top.
+    square("wall", {8, 8}, {}, "stripes.svg");
+    Image img = draw();
+    for (int y : {105, 335}) EXPECT_TRUE(near(img, kCx, y, kRed)) << y;
+    for (int y : {345, 495, 500, 505, 895}) EXPECT_TRUE(near(img, kCx, y, kBlue)) << y;
+    EXPECT_TRUE(near(img, kCx, 905, kBlack));
+}
+
+TEST_F(RenderTest, ArtStretchedPastTheEdgesShowsItsVisiblePart) {
+    // Scaled 8 times, 2×2 units of art reach far past the picture; flat art is filled.
+    struct Case {
+        const char* file;
+        float scale_x;
+        Color color;
+        Rgb left, right;
+    } cases[] = {
+        {"halves.svg", 8, {1, 1, 1, 1}, kRed, kBlue},
+        {"halves.svg", -8, {1, 1, 1, 1}, kBlue, kRed},
+        {"white.svg", 8, {1, 1, 1, 0.5f}, {128, 128, 128}, {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.file << " " << c.scale_x);
+        test::TestEngine fresh;
+        fresh.e.background = {0, 0, 0, 1};
+        Offscreen target(kW, kH, fresh.e.data_dir);
+        Obj o = fresh.e.create("shade");
+        o.set_position({0.5f, 0, 0});
+        o.set_scale({c.scale_x, 8, 1});
+        auto& d = *o.data();
+        d.sprite = std::make_unique<Sprite>();
+        d.sprite->sprites.push_back(SpriteInfo{"shade", fixture(c.file), {2, 2}, {0.5f, 0.5f}});
+        d.sprite->color = c.color;
+        target.render(fresh.e);
+        Image img = target.image();
+        // The art's middle is 50 px right of the centre of the picture.
+        EXPECT_TRUE(near(img, 3, 3, c.left));
+        EXPECT_TRUE(near(img, kCx + 40, kH - 3, c.left));
+        EXPECT_TRUE(near(img, kCx + 60, 3, c.right));
+        EXPECT_TRUE(near(img, kW - 3, kH - 3, c.right));
+    }
+}
+
 TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {
     square("bowl");
     Camera small = t.e.camera, big = t.e.camera;
@@ -371,6 +441,40 @@ TEST(SvgText, SizedForRasterising) {
         EXPECT_EQ(out.find("width=\"100\""), std::string::npos) << out;
     }
     EXPECT_EQ(svg::at_size("not art", 10, 10), "not art");
+
+    // Bands of rows: the viewBox covers just those rows of the stretched picture.
+    std::string band =
+        svg::rows_at_size(R"(<svg viewBox="0 0 10 20"><rect/></svg>)", 50, 200, 50, 100);
+    EXPECT_NE(
+        band.find(R"(viewBox="0.000000 5.000000 10.000000 10.000000" width="50" height="100")"),
+        std::string::npos)
+        << band;
+
+    struct Flat {
+        std::string in;
+        std::optional<uint32_t> color;
+    } flats[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">
+             <!-- a shade --> <rect x="0" y="0" width="100" height="100" fill="#ffffff"/>
+           </svg>)",
+         0xffffffffu},
+        {R"(<svg width="10" height="10"><rect width="100%" height="100%" fill="#123" opacity="0.5"/></svg>)",
+         0x80112233u},
+        {R"(<svg viewBox="0 0 10 10"><rect x="-1" y="-1" width="12" height="12" fill="#00ff00"/></svg>)",
+         0xff00ff00u},
+        {R"(<svg viewBox="0 0 10 10"><rect x="1" width="10" height="10" fill="#00ff00"/></svg>)",
+         std::nullopt},  // a strip is left bare
+        {R"(<svg viewBox="0 0 10 10"><rect width="10" height="10" rx="2"/></svg>)", std::nullopt},
+        {R"(<svg viewBox="0 0 10 10"><rect width="10" height="10" stroke="#000"/></svg>)",
+         std::nullopt},
+        {R"(<svg viewBox="0 0 10 10"><rect width="10" height="10"/><circle r="1"/></svg>)",
+         std::nullopt},
+        {R"x(<svg viewBox="0 0 10 10"><rect width="10" height="10" fill="url(#g)"/></svg>)x",
+         std::nullopt},
+        {R"(<svg viewBox="0 0 10 10" opacity="0.5"><rect width="10" height="10"/></svg>)",
+         std::nullopt},
+    };
+    for (const Flat& f : flats) EXPECT_EQ(svg::flat_color(f.in), f.color) << f.in;
 
     struct Size {
         std::string in;

@@ -16,7 +16,9 @@ constexpr int kChannels = 32;
 uint32_t le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32; }
+uint64_t le64(const unsigned char* p) {
+    return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+}
 
 float wav_length(const std::vector<unsigned char>& b) {
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
@@ -80,7 +82,8 @@ SdlAudio::SdlAudio(Engine& e, Options o)
     : e_(e), o_(std::move(o)), channels_(kChannels), alive_(std::make_shared<bool>(true)) {
     if (o_.sounds_dir.empty()) o_.sounds_dir = e_.data_dir + "/assets/sounds";
     if (o_.open_device) {
-        if (!SDL_WasInit(SDL_INIT_AUDIO)) inited_subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!SDL_WasInit(SDL_INIT_AUDIO))
+            inited_subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (SDL_WasInit(SDL_INIT_AUDIO) && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
             Mix_Init(MIX_INIT_OGG);
             Mix_AllocateChannels(kChannels);
@@ -157,7 +160,9 @@ bool SdlAudio::channel_paused(int ch) const {
     return open_ && ch >= 0 && ch < int(channels_.size()) && Mix_Paused(ch) != 0;
 }
 
-void SdlAudio::release(int ch) { channels_[size_t(ch)] = Channel{}; }
+void SdlAudio::release(int ch) {
+    channels_[size_t(ch)] = Channel{};
+}
 
 void SdlAudio::play(AudioSource& s) {
     if (!open_ || s.clip.empty()) return;
@@ -175,7 +180,8 @@ void SdlAudio::play(AudioSource& s) {
     if (ch < 0 || ch >= int(channels_.size())) return;
     Mix_Volume(ch, vol);
     if (all_paused_) Mix_Pause(ch);
-    channels_[size_t(ch)] = Channel{&s, s.owner ? s.owner->id : ObjectId{}, false, s.music, s.volume, vol};
+    channels_[size_t(ch)] =
+        Channel{&s, s.owner ? s.owner->id : ObjectId{}, false, s.music, s.volume, vol};
     s.channel = ch;
 }
 

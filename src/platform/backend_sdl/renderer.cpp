@@ -6,10 +6,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -20,6 +22,9 @@ namespace {
 
 constexpr int kMaxTexture = 2048;
 constexpr int kMaxFontPx = 400;
+constexpr size_t kMaxWorkers = 8;         // threads rasterising art at once
+constexpr int64_t kBandPixels = 1 << 18;  // art larger than this is rasterised in bands
+constexpr int kMaxBands = 8;
 
 std::string& font_override() {
     static std::string path;
@@ -49,7 +54,9 @@ Uint8 to8(float v) {
     return Uint8(std::lround(v * 255.0f));
 }
 
-SDL_Color to_sdl(Color c) { return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)}; }
+SDL_Color to_sdl(Color c) {
+    return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+}
 
 float column_length(const Affine& m, int j) {
     return std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]);
@@ -82,7 +89,9 @@ Color color_over_life(const std::vector<Color>& cs, float t) {
 
 }  // namespace
 
-void set_font_path(const std::string& path) { font_override() = path; }
+void set_font_path(const std::string& path) {
+    font_override() = path;
+}
 
 std::string font_path() {
     if (!font_override().empty()) return font_override();
@@ -100,12 +109,32 @@ struct Renderer::Impl {
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
         float ppu = 0;  // the pixel scale it was made for
         uint64_t used = 0;
+        SDL_Color mod{255, 255, 255, 255};
+        bool flat = false;  // every pixel flat_color; the texture itself is a small swatch
+        SDL_Color flat_color{255, 255, 255, 255};
     };
     struct SvgFile {
         bool ok = false;
         std::string text;
         Vec2 natural{100, 100};
+        std::optional<uint32_t> flat;  // one colour all over: nothing to rasterise
     };
+    /// A picture to rasterise: the SVG asked at its pixel size, made on a worker thread.
+    /// Rows of a picture rasterised on their own; large art is cut in bands so that one big
+    /// background does not keep every other thread waiting.
+    struct Band {
+        int first_row = 0, rows = 0;
+        std::string sized;
+        SDL_Surface* surface = nullptr;
+        std::string error;
+    };
+    struct Job {
+        std::string key, file;
+        int w = 0, h = 0;
+        std::optional<uint32_t> flat;
+        std::vector<Band> bands;  // none when the file is missing or flat
+    };
+
     enum Kind { kSprite, kText, kParticles };
     struct Item {
         int order;
@@ -133,6 +162,7 @@ struct Renderer::Impl {
     std::vector<SDL_Rect> clips;
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
+    std::vector<Job> jobs;
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     bool ttf_ok = false;
@@ -170,6 +200,7 @@ struct Renderer::Impl {
         if (read_file(art_path(file), f.text)) {
             f.ok = true;
             if (auto n = svg::natural_size(f.text)) f.natural = *n;
+            f.flat = svg::flat_color(f.text);
         } else {
             error_once("file:" + file, "missing art " + file);
         }
@@ -177,32 +208,53 @@ struct Renderer::Impl {
     }
 
     /// A texture ready to use: opaque art is drawn without blending (it is faster in software).
+    /// Two pixels no more than a rasteriser's rounding apart in every channel.
+    static bool close_to(Uint32 a, Uint32 b) {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 8) return false;
+        return true;
+    }
+
     Tex make_texture(SDL_Surface* s) {
         Tex t;
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(s);
         if (!conv) return t;
-        bool opaque = true;
-        for (int y = 0; y < conv->h && opaque; ++y) {
+        bool opaque = true, flat = true;
+        const Uint32 first = *static_cast<const Uint32*>(conv->pixels);
+        for (int y = 0; y < conv->h && (opaque || flat); ++y) {
             auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) +
                                                         size_t(y) * conv->pitch);
-            for (int x = 0; x < conv->w; ++x)
-                if ((row[x] >> 24) != 0xff) {
-                    opaque = false;
-                    break;
-                }
+            for (int x = 0; x < conv->w; ++x) {
+                opaque = opaque && (row[x] >> 24) == 0xff;
+                flat = flat && (row[x] == first || close_to(row[x], first));
+            }
         }
-        t.tex = SDL_CreateTextureFromSurface(r, conv);
         t.w = conv->w;
         t.h = conv->h;
         t.opaque = opaque;
+        if (flat) {
+            // One colour all over (a shade, a plain card), give or take the rounding of an
+            // edge: filled, not copied, and kept small.
+            t.flat = true;
+            t.flat_color = {Uint8(first >> 16), Uint8(first >> 8), Uint8(first),
+                            Uint8(first >> 24)};
+            SDL_Surface* tiny =
+                SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (tiny) {
+                SDL_FillRect(tiny, nullptr, first);
+                SDL_FreeSurface(conv);
+                conv = tiny;
+            }
+        }
+        t.tex = SDL_CreateTextureFromSurface(r, conv);
         SDL_FreeSurface(conv);
         if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         return t;
     }
 
-    /// The SVG rasterised at w×h pixels (capped), cached.
-    Tex* svg_texture(const std::string& file, int w, int h) {
+    /// The cache key of an SVG at w×h pixels; w and h come back capped as the texture will be.
+    static std::string texture_key(const std::string& file, int& w, int& h) {
         if (w > kMaxTexture || h > kMaxTexture) {
             float k = float(kMaxTexture) / float(std::max(w, h));
             w = std::max(1, int(float(w) * k));
@@ -215,43 +267,194 @@ struct Renderer::Impl {
         key += std::to_string(w);
         key += 'x';
         key += std::to_string(h);
+        return key;
+    }
+
+    /// Queues the SVG at w×h unless it is cached or queued already.
+    void want(std::vector<Job>& jobs, const std::string& file, int w, int h) {
+        std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it != svg.end()) {
             it->second.used = draw_no;
-            return it->second.tex ? &it->second : nullptr;
+            return;
         }
+        for (const Job& j : jobs)
+            if (j.key == key) return;
         const SvgFile& f = svg_file(file);
-        Tex t;
-        if (f.ok) {
-            std::string sized = svg::at_size(f.text, w, h);
-            SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), int(sized.size()));
-            SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "SVG");
-            if (s) {
-                t = make_texture(s);
-                ++stats.rasterised;
+        Job j;
+        j.key = std::move(key);
+        j.file = file;
+        j.w = w;
+        j.h = h;
+        if (f.ok && f.flat) {
+            j.flat = f.flat;
+        } else if (f.ok) {
+            int n = std::clamp(int(int64_t(w) * h / kBandPixels), 1, std::min(h, kMaxBands));
+            int rows = (h + n - 1) / n;
+            for (int y = 0; y < h; y += rows) {
+                Band b;
+                b.first_row = y;
+                b.rows = std::min(rows, h - y);
+                b.sized = n == 1 ? svg::at_size(f.text, w, h)
+                                 : svg::rows_at_size(f.text, w, h, y, b.rows);
+                j.bands.push_back(std::move(b));
             }
-            if (!t.tex) error_once("svg:" + file, "cannot draw art " + file + ": " + SDL_GetError());
         }
-        t.ppu = ppu;
-        t.used = draw_no;
-        auto& slot = svg.emplace(std::move(key), t).first->second;
-        return slot.tex ? &slot : nullptr;
+        jobs.push_back(std::move(j));
+    }
+
+    static void rasterise(Band& b) {
+        SDL_RWops* rw = SDL_RWFromConstMem(b.sized.data(), int(b.sized.size()));
+        b.surface = IMG_LoadTyped_RW(rw, 1, "SVG");
+        if (!b.surface) b.error = SDL_GetError();
+    }
+
+    /// The bands of a job put together into one surface (the bands are freed); null when one
+    /// of them failed.
+    static SDL_Surface* join_bands(Job& j, std::string& error) {
+        SDL_Surface* out = nullptr;
+        bool ok = true;
+        for (Band& b : j.bands) {
+            if (!b.surface) {
+                ok = false;
+                error = b.error;
+            }
+        }
+        if (ok && j.bands.size() == 1) {
+            out = j.bands[0].surface;
+            j.bands[0].surface = nullptr;
+        } else if (ok) {
+            out =
+                SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, j.bands[0].surface->format->format);
+            for (Band& b : j.bands) {
+                SDL_SetSurfaceBlendMode(b.surface, SDL_BLENDMODE_NONE);
+                SDL_Rect at{0, b.first_row, j.w, b.rows};
+                if (out) SDL_BlitSurface(b.surface, nullptr, out, &at);
+            }
+            if (!out) error = SDL_GetError();
+        }
+        for (Band& b : j.bands) {
+            if (b.surface) SDL_FreeSurface(b.surface);
+            b.surface = nullptr;
+        }
+        return out;
+    }
+
+    /// Rasterises the queued SVGs, several bands at once (the rasteriser keeps no shared
+    /// state), and makes their textures here, on the renderer's thread.
+    void make_all(std::vector<Job>& jobs) {
+        if (jobs.empty()) return;
+        std::vector<Band*> work;
+        for (Job& j : jobs)
+            for (Band& b : j.bands) work.push_back(&b);
+        size_t workers = std::min<size_t>(
+            {work.size(), kMaxWorkers, std::max(1u, std::thread::hardware_concurrency())});
+        if (workers <= 1) {
+            for (Band* b : work) rasterise(*b);
+        } else {
+            std::atomic<size_t> next{0};
+            auto run = [&] {
+                for (size_t i = next++; i < work.size(); i = next++) rasterise(*work[i]);
+            };
+            std::vector<std::thread> pool;
+            for (size_t i = 1; i < workers; ++i) pool.emplace_back(run);
+            run();
+            for (auto& t : pool) t.join();
+        }
+        for (Job& j : jobs) {
+            Tex t;
+            std::string error;
+            SDL_Surface* surface = nullptr;
+            if (j.flat) {
+                // A small swatch stands for the whole picture (it is filled, never copied).
+                surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (surface) SDL_FillRect(surface, nullptr, *j.flat);
+            } else if (!j.bands.empty()) {
+                surface = join_bands(j, error);
+            }
+            if (surface) {
+                t = make_texture(surface);
+                if (j.flat) {
+                    t.w = j.w;
+                    t.h = j.h;
+                }
+                if (t.tex)
+                    ++stats.rasterised;
+                else
+                    error = SDL_GetError();
+            }
+            if (!t.tex && (!j.bands.empty() || j.flat))
+                error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
+            t.ppu = ppu;
+            t.used = draw_no;
+            svg.emplace(std::move(j.key), t);
+        }
+        jobs.clear();
+    }
+
+    /// The SVG rasterised at w×h pixels (capped), cached.
+    Tex* svg_texture(const std::string& file, int w, int h) {
+        std::string key = texture_key(file, w, h);
+        auto it = svg.find(key);
+        if (it == svg.end()) {
+            std::vector<Job> one;
+            want(one, file, w, h);
+            make_all(one);
+            it = svg.find(key);
+        }
+        if (it == svg.end()) return nullptr;
+        it->second.used = draw_no;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    void sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
+        int k = scale_bucket(m);
+        w = int(std::ceil(si.size.x * ppu * float(k) - 1e-3f));
+        h = int(std::ceil(si.size.y * ppu * float(k) - 1e-3f));
     }
 
     Tex* sprite_texture(const SpriteInfo& si, const Affine& m) {
-        int k = scale_bucket(m);
-        int w = int(std::ceil(si.size.x * ppu * float(k) - 1e-3f));
-        int h = int(std::ceil(si.size.y * ppu * float(k) - 1e-3f));
+        int w = 0, h = 0;
+        sprite_pixels(si, m, w, h);
         return svg_texture(si.file, w, h);
     }
 
-    Tex* particle_texture(const ParticlePreset& p, float& aspect) {
+    void particle_pixels(const ParticlePreset& p, float& aspect, int& w, int& h) {
         const SvgFile& f = svg_file(p.sprite);
         aspect = f.natural.y > 0 ? f.natural.x / f.natural.y : 1.0f;
         float size = std::max(p.size, p.size_end);
-        int h = int(std::ceil(size * ppu - 1e-3f));
-        int w = int(std::ceil(size * aspect * ppu - 1e-3f));
+        h = int(std::ceil(size * ppu - 1e-3f));
+        w = int(std::ceil(size * aspect * ppu - 1e-3f));
+    }
+
+    Tex* particle_texture(const ParticlePreset& p, float& aspect) {
+        int w = 0, h = 0;
+        particle_pixels(p, aspect, w, h);
         return svg_texture(p.sprite, w, h);
+    }
+
+    /// Queues the art an object can show: every sprite of its collection and its particles.
+    void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
+        if (d.sprite) {
+            if (all_sprites) {
+                for (const SpriteInfo& si : d.sprite->sprites) {
+                    if (si.file.empty()) continue;
+                    int w = 0, h = 0;
+                    sprite_pixels(si, m, w, h);
+                    want(jobs, si.file, w, h);
+                }
+            } else if (const SpriteInfo* si = d.sprite->info(); si && !si->file.empty()) {
+                int w = 0, h = 0;
+                sprite_pixels(*si, m, w, h);
+                want(jobs, si->file, w, h);
+            }
+        }
+        if (d.particles && !d.particles->preset.sprite.empty()) {
+            float aspect = 1;
+            int w = 0, h = 0;
+            particle_pixels(d.particles->preset, aspect, w, h);
+            want(jobs, d.particles->preset.sprite, w, h);
+        }
     }
 
     TTF_Font* font(int px) {
@@ -288,7 +491,8 @@ struct Renderer::Impl {
         }
         Tex t;
         if (TTF_Font* f = font(px)) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
+            SDL_Surface* s =
+                TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
             if (s) t = make_texture(s);
             t.opaque = false;
         }
@@ -413,18 +617,95 @@ struct Renderer::Impl {
             Vec3 s = cam.world_to_screen(w[i]);
             p[i] = {s.x, s.y};
         }
-        // An unrotated quad lands on whole pixels: crisp edges and a 1:1 copy in software.
+        // An unturned quad lands on whole pixels and is copied: crisp edges, and in software a
+        // plain blit when the art was made at the size it is drawn (a triangle fill is many
+        // times slower).
         auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
         if (near(p[0].y, p[1].y) && near(p[2].y, p[3].y) && near(p[0].x, p[3].x) &&
             near(p[1].x, p[2].x)) {
             for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+            copy(t, p, c, flip);
+            return;
         }
         float u0 = flip ? 1.0f : 0.0f, u1 = flip ? 0.0f : 1.0f;
-        SDL_Vertex v[4] = {{p[0], c, {u0, 1}}, {p[1], c, {u1, 1}}, {p[2], c, {u1, 0}},
-                           {p[3], c, {u0, 0}}};
+        SDL_Vertex v[4] = {
+            {p[0], c, {u0, 1}}, {p[1], c, {u1, 1}}, {p[2], c, {u1, 0}}, {p[3], c, {u0, 0}}};
         static const int idx[6] = {0, 1, 2, 0, 2, 3};
         use_blend(t, c.a);
+        modulate(t, {255, 255, 255, 255});  // the vertices carry the colour
         SDL_RenderGeometry(r, t.tex, v, 4, idx, 6);
+    }
+
+    /// The texture's own colour and alpha modulation, set only when it changes.
+    void modulate(Tex& t, SDL_Color c) {
+        if (t.mod.r != c.r || t.mod.g != c.g || t.mod.b != c.b) {
+            SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
+        }
+        if (t.mod.a != c.a) SDL_SetTextureAlphaMod(t.tex, c.a);
+        t.mod = c;
+    }
+
+    /// An axis-aligned quad with corners on whole pixels (bottom-left, bottom-right, top-right,
+    /// top-left of the art), mirrored as the corners say.
+    void copy(Tex& t, const SDL_FPoint (&p)[4], SDL_Color c, bool flip) {
+        int left = int(std::min(p[0].x, p[1].x)), top = int(std::min(p[0].y, p[3].y));
+        int w = int(std::fabs(p[1].x - p[0].x)), h = int(std::fabs(p[0].y - p[3].y));
+        if (w <= 0 || h <= 0) return;
+        // Art is made at the ceiling of its pixel size: a pixel more or less is drawn 1:1.
+        if (std::abs(w - t.w) <= 1 && std::abs(h - t.h) <= 1) {
+            w = t.w;
+            h = t.h;
+        }
+        bool hflip = (p[1].x < p[0].x) != flip, vflip = p[0].y < p[3].y;
+        int flips = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0);
+        SDL_Rect dst{left, top, w, h};
+        use_blend(t, c.a);
+        modulate(t, c);
+        SDL_Rect seen = target();
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&dst, &seen, &inside)) return;
+        if (t.flat) {
+            auto times = [](Uint8 a, Uint8 b) { return Uint8((int(a) * int(b) + 127) / 255); };
+            SDL_Color f = t.flat_color;
+            Uint8 a = times(f.a, c.a);
+            if (a == 0) return;
+            SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, times(f.r, c.r), times(f.g, c.g), times(f.b, c.b), a);
+            SDL_RenderFillRect(r, &inside);
+            // Run at once: an opaque fill left in the queue did not reach the picture with
+            // the software renderer of SDL 2.26.
+            return;
+        }
+        if ((w == t.w && h == t.h) || SDL_RectEquals(&inside, &dst)) {
+            SDL_RenderCopyEx(r, t.tex, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flips));
+            return;
+        }
+        // Stretched art reaching past the target: only the texels that show are stretched (in
+        // software the whole stretch would otherwise be made first, however large).
+        auto span = [](int from, int len, int dst_from, int dst_len, int texels, bool mirrored,
+                       int& src_from, int& src_len, float& out_from, float& out_len) {
+            float k = float(texels) / float(dst_len);
+            int u0 = std::max(0, int(std::floor(float(from - dst_from) * k)));
+            int u1 = std::min(texels, int(std::ceil(float(from + len - dst_from) * k)));
+            out_from = float(dst_from) + float(u0) / k;
+            out_len = float(u1 - u0) / k;
+            src_from = mirrored ? texels - u1 : u0;
+            src_len = u1 - u0;
+        };
+        SDL_Rect src;
+        SDL_FRect out;
+        span(inside.x, inside.w, dst.x, dst.w, t.w, hflip, src.x, src.w, out.x, out.w);
+        span(inside.y, inside.h, dst.y, dst.h, t.h, vflip, src.y, src.h, out.y, out.h);
+        if (src.w <= 0 || src.h <= 0) return;
+        SDL_RenderCopyExF(r, t.tex, &src, &out, 0.0, nullptr, SDL_RendererFlip(flips));
+    }
+
+    /// The part of the target that drawing reaches now: the clip rectangle, else all of it.
+    SDL_Rect target() {
+        if (clip_set >= 0) return clips[size_t(clip_set)];
+        SDL_Rect all{0, 0, 0, 0};
+        SDL_GetRendererOutputSize(r, &all.w, &all.h);
+        return all;
     }
 
     void draw_sprite(const Item& it, const Camera& cam) {
@@ -486,6 +767,7 @@ struct Renderer::Impl {
         }
         if (verts.empty()) return;
         use_blend(*t, 0);
+        modulate(*t, {255, 255, 255, 255});
         SDL_RenderGeometry(r, t->tex, verts.data(), int(verts.size()), indices.data(),
                            int(indices.size()));
     }
@@ -522,12 +804,22 @@ struct Renderer::Impl {
         SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
         SDL_RenderClear(r);
         gather(en, cam);
+        // Art the frame needs and lacks is made first, all of it at once.
+        for (const Item& it : items)
+            if (it.kind == kSprite || it.kind == kParticles) want_object(jobs, *it.d, it.m, false);
+        make_all(jobs);
         for (const Item& it : items) {
             set_clip(it.clip);
             switch (it.kind) {
-                case kSprite: draw_sprite(it, cam); break;
-                case kText: draw_text(it, cam); break;
-                case kParticles: draw_particles(it, cam); break;
+                case kSprite:
+                    draw_sprite(it, cam);
+                    break;
+                case kText:
+                    draw_text(it, cam);
+                    break;
+                case kParticles:
+                    draw_particles(it, cam);
+                    break;
             }
         }
         set_clip(-1);
@@ -540,16 +832,8 @@ struct Renderer::Impl {
         e = &en;
         ppu = cam.pixels_per_unit();
         int before = stats.rasterised;
-        for (ObjectData* d : en.objects()) {
-            Affine m = en.world_matrix(*d);
-            if (d->sprite)
-                for (const SpriteInfo& si : d->sprite->sprites)
-                    if (!si.file.empty()) sprite_texture(si, m);
-            if (d->particles && !d->particles->preset.sprite.empty()) {
-                float aspect = 1;
-                particle_texture(d->particles->preset, aspect);
-            }
-        }
+        for (ObjectData* d : en.objects()) want_object(jobs, *d, en.world_matrix(*d), true);
+        make_all(jobs);
         e = nullptr;
         return stats.rasterised - before;
     }
@@ -559,10 +843,18 @@ Renderer::Renderer(SDL_Renderer* r, std::string data_dir, std::string font_file)
     : impl_(std::make_unique<Impl>(r, std::move(data_dir), std::move(font_file))) {}
 Renderer::~Renderer() = default;
 
-void Renderer::draw(Engine& e, const Camera& cam) { impl_->draw(e, cam, background); }
-int Renderer::prepare(Engine& e, const Camera& cam) { return impl_->prepare(e, cam); }
-void Renderer::clear_cache() { impl_->clear(); }
-const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::draw(Engine& e, const Camera& cam) {
+    impl_->draw(e, cam, background);
+}
+int Renderer::prepare(Engine& e, const Camera& cam) {
+    return impl_->prepare(e, cam);
+}
+void Renderer::clear_cache() {
+    impl_->clear();
+}
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
 
 // --- offscreen frames --------------------------------------------------------------------------
 
@@ -591,10 +883,18 @@ Offscreen::Offscreen(int w, int h, std::string data_dir, std::string font_file)
     : impl_(std::make_unique<Impl>(w, h, std::move(data_dir), std::move(font_file))) {}
 Offscreen::~Offscreen() = default;
 
-int Offscreen::width() const { return impl_->surface ? impl_->surface->w : 0; }
-int Offscreen::height() const { return impl_->surface ? impl_->surface->h : 0; }
-const std::string& Offscreen::data_dir() const { return impl_->data_dir; }
-Renderer& Offscreen::renderer() { return *impl_->renderer; }
+int Offscreen::width() const {
+    return impl_->surface ? impl_->surface->w : 0;
+}
+int Offscreen::height() const {
+    return impl_->surface ? impl_->surface->h : 0;
+}
+const std::string& Offscreen::data_dir() const {
+    return impl_->data_dir;
+}
+Renderer& Offscreen::renderer() {
+    return *impl_->renderer;
+}
 
 void Offscreen::render(Engine& e) {
     if (!impl_->sdl) {
@@ -615,8 +915,8 @@ Image Offscreen::image() const {
     img.w = s->w;
     img.h = s->h;
     img.rgba.resize(size_t(s->w) * s->h * 4);
-    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
-                      SDL_PIXELFORMAT_RGBA32, img.rgba.data(), s->w * 4);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                      img.rgba.data(), s->w * 4);
     return img;
 }
 
@@ -643,6 +943,8 @@ bool save_screenshot(Engine& e, const std::string& png_path, int w, int h) {
     return t->save_png(e, png_path);
 }
 
-void release_screenshot_cache() { screenshot_target().reset(); }
+void release_screenshot_cache() {
+    screenshot_target().reset();
+}
 
 }  // namespace sk

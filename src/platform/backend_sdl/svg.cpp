@@ -1,6 +1,8 @@
 #include "platform/backend_sdl/svg.hpp"
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -26,7 +28,11 @@ struct RootTag {
     }
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::optional<RootTag> parse_tag(std::string_view t, size_t pos, size_t name_len);
 
 std::optional<RootTag> parse_root(std::string_view t) {
     size_t pos = 0;
@@ -36,9 +42,14 @@ std::optional<RootTag> parse_root(std::string_view t) {
         pos = after;
     }
     if (pos == std::string_view::npos) return std::nullopt;
+    return parse_tag(t, pos, 4);
+}
+
+/// The tag whose '<' is at pos and whose name is name_len characters long.
+std::optional<RootTag> parse_tag(std::string_view t, size_t pos, size_t name_len) {
     RootTag tag;
     tag.begin = pos;
-    size_t i = pos + 4;
+    size_t i = pos + name_len;
     while (i < t.size()) {
         while (i < t.size() && is_space(t[i])) ++i;
         if (i >= t.size()) return std::nullopt;
@@ -90,22 +101,129 @@ std::optional<float> length(const Attr* a) {
     return v;
 }
 
-std::optional<Vec2> viewbox_size(const Attr* a) {
+/// A plain number in user units (any sign), "px" allowed.
+std::optional<float> number(const Attr* a) {
     if (!a) return std::nullopt;
-    float v[4];
+    const char* s = a->value.c_str();
+    char* end = nullptr;
+    float v = std::strtof(s, &end);
+    if (end == s) return std::nullopt;
+    std::string_view unit(end);
+    while (!unit.empty() && is_space(unit.back())) unit.remove_suffix(1);
+    if (!unit.empty() && unit != "px") return std::nullopt;
+    return v;
+}
+
+bool viewbox(const Attr* a, float (&v)[4]) {
+    if (!a) return false;
     const char* s = a->value.c_str();
     for (float& f : v) {
         while (*s && (is_space(*s) || *s == ',')) ++s;
         char* end = nullptr;
         f = std::strtof(s, &end);
-        if (end == s) return std::nullopt;
+        if (end == s) return false;
         s = end;
     }
-    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return v[2] > 0 && v[3] > 0;
+}
+
+std::optional<Vec2> viewbox_size(const Attr* a) {
+    float v[4];
+    if (!viewbox(a, v)) return std::nullopt;
     return Vec2{v[2], v[3]};
 }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// "#rrggbb" or "#rgb" as 0xRRGGBB.
+std::optional<uint32_t> hex_color(std::string_view v) {
+    if (v.empty() || v[0] != '#' || (v.size() != 7 && v.size() != 4)) return std::nullopt;
+    uint32_t rgb = 0;
+    for (size_t i = 1; i < v.size(); ++i) {
+        int d = hex_digit(v[i]);
+        if (d < 0) return std::nullopt;
+        rgb = v.size() == 7 ? rgb << 4 | uint32_t(d) : rgb << 8 | uint32_t(d * 17);
+    }
+    return rgb;
+}
+
+/// Skips blanks and comments from i.
+size_t skip_blank(std::string_view t, size_t i) {
+    for (;;) {
+        while (i < t.size() && is_space(t[i])) ++i;
+        if (t.substr(i, 4) != "<!--") return i;
+        size_t close = t.find("-->", i + 4);
+        if (close == std::string_view::npos) return t.size();
+        i = close + 3;
+    }
+}
+
+bool only_names(const RootTag& tag, std::initializer_list<std::string_view> allowed) {
+    for (const Attr& a : tag.attrs) {
+        bool ok = a.name.rfind("xmlns", 0) == 0;
+        for (std::string_view n : allowed) ok = ok || a.name == n;
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<uint32_t> flat_color(std::string_view text) {
+    auto root = parse_root(text);
+    if (!root || root->self_closing) return std::nullopt;
+    if (!only_names(*root, {"width", "height", "viewBox", "version", "id"})) return std::nullopt;
+    float vb[4] = {0, 0, 0, 0};
+    if (!viewbox(root->find("viewBox"), vb)) {
+        auto n = natural_size(text);
+        if (!n) return std::nullopt;
+        vb[2] = n->x;
+        vb[3] = n->y;
+    }
+    size_t i = skip_blank(text, root->end);
+    if (text.substr(i, 5) != "<rect" || i + 5 >= text.size() ||
+        !(is_space(text[i + 5]) || text[i + 5] == '/'))
+        return std::nullopt;
+    auto rect = parse_tag(text, i, 5);
+    if (!rect || !rect->self_closing) return std::nullopt;
+    if (!only_names(*rect, {"x", "y", "width", "height", "fill", "opacity", "fill-opacity",
+                            "stroke", "id"}))
+        return std::nullopt;
+    i = skip_blank(text, rect->end);
+    if (text.substr(i, 5) != "</svg") return std::nullopt;
+
+    if (auto* st = rect->find("stroke"); st && st->value != "none") return std::nullopt;
+    float x = rect->find("x") ? number(rect->find("x")).value_or(1e30f) : 0.0f;
+    float y = rect->find("y") ? number(rect->find("y")).value_or(1e30f) : 0.0f;
+    auto side = [&](const char* name, float full) -> float {
+        const Attr* a = rect->find(name);
+        if (a && a->value == "100%") return full;
+        return number(a).value_or(0.0f);
+    };
+    float w = side("width", vb[2]), h = side("height", vb[3]);
+    if (x > vb[0] || y > vb[1] || x + w < vb[0] + vb[2] || y + h < vb[1] + vb[3])
+        return std::nullopt;
+    uint32_t rgb = 0;  // black when no fill is given
+    if (const Attr* f = rect->find("fill")) {
+        auto c = hex_color(f->value);
+        if (!c) return std::nullopt;
+        rgb = *c;
+    }
+    float alpha = 1;
+    for (const char* name : {"opacity", "fill-opacity"}) {
+        if (const Attr* a = rect->find(name)) {
+            auto v = number(a);
+            if (!v || *v < 0 || *v > 1) return std::nullopt;
+            alpha *= *v;
+        }
+    }
+    return uint32_t(std::lround(alpha * 255)) << 24 | rgb;
+}
 
 std::optional<Vec2> natural_size(std::string_view text) {
     auto tag = parse_root(text);
@@ -123,14 +241,29 @@ std::optional<Vec2> natural_size(std::string_view text) {
 }
 
 std::string at_size(std::string_view text, int w, int h) {
+    return rows_at_size(text, w, h, 0, h);
+}
+
+std::string rows_at_size(std::string_view text, int w, int h, int first_row, int rows) {
     auto tag = parse_root(text);
     if (!tag) return std::string(text);
+    bool band = first_row != 0 || rows != h;
+    float vb[4] = {0, 0, 0, 0};
+    bool has_vb = viewbox(tag->find("viewBox"), vb);
+    if (!has_vb) {
+        if (auto n = natural_size(text)) {
+            vb[2] = n->x;
+            vb[3] = n->y;
+            has_vb = true;
+        }
+    }
     std::string out;
     out.reserve(text.size() + 96);
     out.append(text.substr(0, tag->begin));
     out += "<svg";
     for (auto& a : tag->attrs) {
         if (a.name == "width" || a.name == "height" || a.name == "preserveAspectRatio") continue;
+        if (a.name == "viewBox" && band) continue;
         out += ' ';
         out += a.name;
         out += '=';
@@ -138,12 +271,16 @@ std::string at_size(std::string_view text, int w, int h) {
         out += a.value;
         out += a.quote;
     }
-    if (!tag->find("viewBox")) {
-        if (auto n = natural_size(text)) {
-            out += " viewBox=\"0 0 " + std::to_string(n->x) + ' ' + std::to_string(n->y) + '"';
-        }
+    if (!band && !tag->find("viewBox") && has_vb) {
+        out += " viewBox=\"0 0 " + std::to_string(vb[2]) + ' ' + std::to_string(vb[3]) + '"';
+    } else if (band && has_vb) {
+        // The rows asked for, out of the whole picture stretched to w×h.
+        float k = vb[3] / float(std::max(h, 1));
+        out += " viewBox=\"" + std::to_string(vb[0]) + ' ' +
+               std::to_string(vb[1] + float(first_row) * k) + ' ' + std::to_string(vb[2]) + ' ' +
+               std::to_string(float(rows) * k) + '"';
     }
-    out += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+    out += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(rows) +
            "\" preserveAspectRatio=\"none\"";
     out += tag->self_closing ? "/>" : ">";
     out.append(text.substr(tag->end));

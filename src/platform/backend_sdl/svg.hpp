@@ -2,6 +2,7 @@
 // Small helpers on SVG text, used before the art is handed to SDL2_image: the size an SVG
 // declares, and the same SVG asked to rasterise at a given pixel size.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,12 @@ std::optional<Vec2> natural_size(std::string_view text);
 /// (preserveAspectRatio="none"). A root without a viewBox gets one from its old width/height, so
 /// the drawing scales instead of being cropped. Text without an <svg> root comes back unchanged.
 std::string at_size(std::string_view text, int w, int h);
+/// Rows first_row .. first_row + rows - 1 of the SVG at w×h pixels, as an SVG of w×rows pixels
+/// (so that bands of one picture can be rasterised apart and put together).
+std::string rows_at_size(std::string_view text, int w, int h, int first_row, int rows);
+
+/// The colour (0xAARRGGBB) of an SVG that is nothing but one unstroked rectangle covering its
+/// whole picture, as a shade is; empty for anything else. Such art needs no rasterising.
+std::optional<uint32_t> flat_color(std::string_view text);
 
 }  // namespace sk::svg

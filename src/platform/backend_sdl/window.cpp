@@ -175,7 +175,8 @@ int run_window(Engine& e, const WindowOptions& o) {
         int pw = 0, ph = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(w.win, &pw, &ph);
         drawable(dw, dh);
-        float sx = pw > 0 ? float(dw) / float(pw) : 1.0f, sy = ph > 0 ? float(dh) / float(ph) : 1.0f;
+        float sx = pw > 0 ? float(dw) / float(pw) : 1.0f,
+              sy = ph > 0 ? float(dh) / float(ph) : 1.0f;
         return Vec2{float(x) * sx, float(y) * sy};
     };
     auto finger_pixels = [&](float x, float y) {
@@ -188,7 +189,9 @@ int run_window(Engine& e, const WindowOptions& o) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
                         pointer.down(PointerTracker::kMouse, to_pixels(ev.button.x, ev.button.y));
@@ -236,7 +239,8 @@ int run_window(Engine& e, const WindowOptions& o) {
                 case SDL_APP_DIDENTERFOREGROUND:
                     if (e.audio_backend) e.audio_backend->pause_all(false);
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (!running) break;

@@ -118,7 +118,10 @@ void HouseAds::initialize(const std::string& ad_unit) {
 
 void HouseAds::register_ad_units(AdFormat format, const std::vector<std::string>& ad_units) {
     std::string list;
-    for (auto& u : ad_units) list += (list.empty() ? "" : ",") + q(u);
+    for (auto& u : ad_units) {
+        if (!list.empty()) list += ',';
+        list += q(u);
+    }
     trace(std::string("register_ad_units ") + to_string(format) + " [" + list + "]");
     auto& mine = units_[format];
     for (auto& u : ad_units)
