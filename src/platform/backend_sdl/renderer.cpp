@@ -153,6 +153,11 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Tex> svg;
     std::unordered_map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, Tex> texts;
+    struct Wash {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+    };
+    std::unordered_map<uint32_t, Wash> washes;  // by colour
     std::set<std::string> reported;
     uint64_t draw_no = 0;
     float ppu = 0;
@@ -180,8 +185,29 @@ struct Renderer::Impl {
     void clear() {
         for (auto& [k, t] : svg) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
+        for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
         svg.clear();
         texts.clear();
+        washes.clear();
+    }
+
+    /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
+    SDL_Texture* wash(SDL_Color c, int w, int h) {
+        uint32_t key = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        Wash& slot = washes[key];
+        if (slot.tex && slot.w >= w && slot.h >= h) return slot.tex;
+        if (slot.tex) SDL_DestroyTexture(slot.tex);
+        slot = {};
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!s) return nullptr;
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
+        slot.tex = SDL_CreateTextureFromSurface(r, s);
+        SDL_FreeSurface(s);
+        if (!slot.tex) return nullptr;
+        SDL_SetTextureBlendMode(slot.tex, SDL_BLENDMODE_BLEND);
+        slot.w = w;
+        slot.h = h;
+        return slot.tex;
     }
 
     void error_once(const std::string& key, const std::string& line) {
@@ -669,11 +695,17 @@ struct Renderer::Impl {
             SDL_Color f = t.flat_color;
             Uint8 a = times(f.a, c.a);
             if (a == 0) return;
-            SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, times(f.r, c.r), times(f.g, c.g), times(f.b, c.b), a);
-            SDL_RenderFillRect(r, &inside);
-            // Run at once: an opaque fill left in the queue did not reach the picture with
-            // the software renderer of SDL 2.26.
+            SDL_Color rgb{times(f.r, c.r), times(f.g, c.g), times(f.b, c.b), 255};
+            if (a == 255) {
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, rgb.r, rgb.g, rgb.b, 255);
+                SDL_RenderFillRect(r, &inside);
+            } else if (SDL_Texture* tex = wash(rgb, inside.w, inside.h)) {
+                // See-through: a copy with the alpha applied blends twice as fast as a fill.
+                SDL_SetTextureAlphaMod(tex, a);
+                SDL_Rect part{0, 0, inside.w, inside.h};
+                SDL_RenderCopy(r, tex, &part, &inside);
+            }
             return;
         }
         if ((w == t.w && h == t.h) || SDL_RectEquals(&inside, &dst)) {
