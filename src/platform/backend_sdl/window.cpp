@@ -68,6 +68,12 @@ void PointerTracker::after_frame() {
     }
 }
 
+bool open_url(Engine& e, const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    e.log.error("cannot open " + url + ": " + SDL_GetError());
+    return false;
+}
+
 // --- the window --------------------------------------------------------------------------------
 
 namespace {

@@ -25,6 +25,10 @@ struct WindowOptions {
 /// code (0 when the window was closed).
 int run_window(Engine& e, const WindowOptions& o = {});
 
+/// Hands an address to the system's browser or store (SDL_OpenURL), without waiting for it.
+/// False, with an error line in e's log, when the system would not take it.
+bool open_url(Engine& e, const std::string& url);
+
 /// Mouse and touch made into the engine's one pointer. The first finger down (or the mouse
 /// button, when no finger is down) owns the pointer until it lifts; other fingers are ignored.
 /// A press and release that both fall between two frames still reach the game as a press on one
