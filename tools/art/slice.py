@@ -387,22 +387,45 @@ SEEDS = [(-120, 60, -30), (-60, 56, -15), (0, 54, 0), (60, 56, 15), (120, 60, 30
          (-86, 110, -20), (-28, 108, -6), (28, 108, 6), (86, 110, 20), (0, 150, 0)]
 
 
-def bite_shape(x, y, s=1.0, col="#fffaf2", rim="#ffd3dc"):
-    """A bite: overlapping round tooth marks in the plate's colour, with a pale bitten edge."""
-    marks = ((0, 0, 40), (-34, 14, 26), (34, 14, 26), (-18, -30, 24), (20, -30, 24))
-    return g("".join(circle(cx, cy, r + 5, rim) for cx, cy, r in marks)
-             + "".join(circle(cx, cy, r, col) for cx, cy, r in marks), x, y, s)
+# A bite is a mouth-wide hole: a row of upper teeth and a row of lower teeth, each tooth a
+# shallow round scallop, meeting at the corners of the mouth. The teeth lie a little unevenly, as
+# real ones do. Points from the left corner over the top to the right corner, and back below.
+BITE_TOP = ((-54, 2), (-38, -15), (-20, -24), (0, -27), (19, -25), (38, -16), (54, 2))
+BITE_BOTTOM = ((54, 2), (38, 18), (19, 25), (-1, 27), (-20, 25), (-38, 17), (-54, 2))
+PLATE = "#fffaf2"
+PLATE_SHADE = "#ead9c8"
+
+
+def scallops(points, start=True, sweep=1):
+    """Round tooth arcs through the points, bulging outwards when going clockwise round the bite."""
+    d = f"M{n(points[0][0])} {n(points[0][1])}" if start else ""
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        r = math.hypot(x1 - x0, y1 - y0) * 0.75
+        d += f" A{n(r)} {n(r)} 0 0 {sweep} {n(x1)} {n(y1)}"
+    return d
+
+
+def bite_shape(x, y, s=1.0, under=PLATE, shade=PLATE_SHADE):
+    """A bite taken out of the slice: a hole down to what lies under it (the plate), edged by the
+    slice's outline and a thin band of bitten flesh. Seen a little from the front, the hole shows
+    its far wall of deep flesh under the upper teeth and the slice's shade on the plate below it."""
+    hole = scallops(BITE_TOP) + scallops(BITE_BOTTOM, start=False) + " Z"
+    lx, ly = BITE_TOP[0]
+
+    def band(low):  # under the upper teeth, down to a smooth curve `low` at the middle
+        return scallops(BITE_TOP) + f" Q0 {n(2 * low - ly)} {n(lx)} {n(ly)} Z"
+    return g(path(hole, None, 11, stroke=PINK) + path(hole, under) + path(band(-5), shade)
+             + path(band(-12), RED_DEEP) + path(hole, None, 5), x, y, s)
 
 
 def bred_whole(bites=0):
     out = [bred_base(), bred_g(), bred_w(), bred_r()]
     for x, y, a in SEEDS:
         out.append(seed_shape(BX + x, BY0 + y, 1.1, a))
-    spots = [(BX + 172, BY0 + 30, 0), (BX - 176, BY0 + 34, 0), (BX + 30, BY0 + 22, 0)]
-    for i in range(bites):
-        x, y, _ = spots[i]
+    # Bites go where the game puts them: holes in the flesh, down to the plate.
+    spots = [(BX + 96, BY0 + 44), (BX - 100, BY0 + 48), (BX + 4, BY0 + 104)]
+    for x, y in spots[:bites]:
         out.append(bite_shape(x, y, 0.9))
-        out.append(circle(x + 10, y + 56, 4, RED, op=0.8) + circle(x - 30, y + 46, 3, RED, op=0.8))
     return "".join(out)
 
 
@@ -553,7 +576,8 @@ def make():
     for k in range(4):
         write(f"{F}/bred_done{'' if k == 0 else '_bite' + str(k)}.svg", 440, 260, bred_whole(k),
               "the finished slice" + ("" if k == 0 else f" with {k} bite{'s' if k > 1 else ''} taken"))
-    write(f"{F}/bite.svg", 130, 110, bite_shape(65, 60, 1.0), "bite mark (\"DPM\"): tooth-round hole in the plate's colour")
+    write(f"{F}/bite.svg", 124, 84, bite_shape(62, 42, 1.0),
+          "bite mark (\"DPM\"): scalloped hole in the plate's colour, edged like the bitten slice")
     write(f"{F}/plate.svg", 620, 300, plate(), "plate under the slice at the end")
     for name, paint, cup, dark in (("pot_red", RED, "#fff3dc", "#e6c79c"), ("pot_white", "#fffdf6", "#9ad6fa", "#6fb5e0"),
                                    ("pot_green", RIND, "#fff3dc", "#e6c79c")):
