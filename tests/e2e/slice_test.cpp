@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -136,6 +137,45 @@ TEST_F(SlicePlayThrough, FromTheSplashToTheLastBite) {
     runner->run(sk::app::parse_script("click home_btn\nwait 1\n"));
     EXPECT_EQ(te.e.scene_name(), "MainMenu");
     EXPECT_FALSE(te.obj("bred"));
+}
+
+// The sorting orders of the sprites that do, or do not, survive scene loads.
+std::vector<int> orders(const std::vector<sk::ObjectData*>& objects, bool surviving) {
+    std::vector<int> out;
+    for (auto* d : objects)
+        if (d->sprite && d->survives == surviving) out.push_back(d->sprite->order);
+    return out;
+}
+
+TEST(SliceLayers, TheLoadingArtCoversTheSliceAndTheBitesLieOnIt) {
+    game::GameManager::reset_for_tests();
+    sk::test::TestEngine te;
+    ASSERT_TRUE(te.load("slice"));
+    te.obj("bred").survive();  // as the slice's two exits do
+
+    // On the way to the end scene the slice stays in the world under the loading scene's art.
+    ASSERT_TRUE(te.load("LoadingScreen 1"));
+    const std::vector<int> treat = orders(te.e.objects(), true);
+    const std::vector<int> loading = orders(te.e.objects(), false);
+    ASSERT_FALSE(treat.empty());
+    ASSERT_FALSE(loading.empty());
+    EXPECT_GT(*std::min_element(loading.begin(), loading.end()),
+              *std::max_element(treat.begin(), treat.end()));
+
+    // In the end scene a bite lies on the slice, its seeds and colours, and under the hand and
+    // the buttons.
+    ASSERT_TRUE(te.load("LastScene"));
+    ASSERT_TRUE(te.obj("bred"));
+    te.pointer_down({0.2f, -1.9f, 0});
+    te.frames(2);
+    te.pointer_up();
+    te.frames(2);
+    sk::Obj bites = te.obj("Container");
+    ASSERT_EQ(bites.child_count(), 1);
+    const int bite = bites.child(0).sprite().order;
+    EXPECT_GT(bite, *std::max_element(treat.begin(), treat.end()));
+    for (const char* over : {"eat_hint", "home_btn", "replay_btn", "rate_btn"})
+        EXPECT_LT(bite, te.obj(over).sprite().order) << over;
 }
 
 }  // namespace
