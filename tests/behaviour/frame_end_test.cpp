@@ -112,10 +112,13 @@ TEST_P(EndScene, StartBackHomeRateReplayAndTheWaysToTheRecipeChoice) {
         EXPECT_TRUE(treat.alive()) << "replay keeps the treat";
     }
 
-    const sk::ClassDesc* desc = Stage().t.e.registry.find(c.cls);
-    ASSERT_NE(desc, nullptr);
-    EXPECT_EQ(desc->op("next") != nullptr, c.has_next);
-    EXPECT_EQ(desc->op("next1") != nullptr, c.has_next);
+    {
+        Stage registry_stage;  // the class description lives in its engine's registry
+        const sk::ClassDesc* desc = registry_stage.t.e.registry.find(c.cls);
+        ASSERT_NE(desc, nullptr);
+        EXPECT_EQ(desc->op("next") != nullptr, c.has_next);
+        EXPECT_EQ(desc->op("next1") != nullptr, c.has_next);
+    }
     if (!c.has_next) return;
 
     for (const auto& [op, exit] : {std::pair{"next", c.next}, std::pair{"next1", c.next1}}) {
