@@ -2,8 +2,6 @@
 // then a child going back and forth between the main menu and the recipe choice.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.hpp"
 #include "support/trace_file.hpp"
 
 namespace fs = std::filesystem;
@@ -19,30 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using sk::test::dump;
-using sk::test::of_kind;
 using sk::test::read_trace;
 using sk::test::texts;
-using Line = sk::test::TraceLine;
 
-class Menus : public ::testing::Test {
+class Menus : public sk::test::ProgramRun {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "sk-menus-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     int play(const fs::path& script, const std::string& trace) {
-        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
-                          "' --headless --seed 2 --script '" + script.string() + "' --trace '" +
-                          (dir / trace).string() + "' --prefs '" + (dir / "prefs.json").string() +
-                          "' 2>'" + (dir / "stderr.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_program(script, trace, 2);
     }
-
-    fs::path dir;
 };
 
 TEST_F(Menus, TheMenusDemoFromLaunchToTheExitDialogsNo) {

@@ -3,8 +3,6 @@
 // the level it leaves for the router.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "app/app.hpp"
 #include "game_state/game_manager.hpp"
 #include "platform/prefs.hpp"
+#include "support/program_run.hpp"
 #include "support/trace_file.hpp"
 
 namespace fs = std::filesystem;
@@ -24,30 +23,14 @@ namespace {
 using sk::test::dump;
 using sk::test::of_kind;
 using sk::test::read_trace;
-using sk::test::texts;
 using Line = sk::test::TraceLine;
 
-class Start : public ::testing::Test {
+class Start : public sk::test::ProgramRun {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "sk-start-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     /// The demo script through the real program; returns its exit code.
     int play_demo(const std::string& trace) {
-        const fs::path script = fs::path(SK_DATA_DIR) / "scripts/demo/start.script";
-        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
-                          "' --headless --seed 1 --script '" + script.string() + "' --trace '" +
-                          (dir / trace).string() + "' --prefs '" + (dir / "prefs.json").string() +
-                          "' 2>'" + (dir / "stderr.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_program(fs::path(SK_DATA_DIR) / "scripts/demo/start.script", trace, 1);
     }
-
-    fs::path dir;
 };
 
 const char* kUnit = "\"a41f7c2e9b3d4f608e1c5a7b2d9f0e63\"";

@@ -1,0 +1,38 @@
+#pragma once
+// Tests that run the real program headless: each case gets its own temporary folder, which
+// holds the trace, the preferences file and the program's stderr of its runs.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+
+namespace sk::test {
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (std::filesystem::temp_directory_path() / "sk-run-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    /// Plays `script` with the program (SK_BINARY), writing `trace` into the folder; every
+    /// run of one case shares the folder's "prefs.json". Returns the exit code.
+    int run_program(const std::filesystem::path& script, const std::string& trace, int seed) {
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
+                          "' --headless --seed " + std::to_string(seed) + " --script '" +
+                          script.string() + "' --trace '" + (dir / trace).string() + "' --prefs '" +
+                          (dir / "prefs.json").string() + "' 2>'" + (dir / "stderr.txt").string() +
+                          "'";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::filesystem::path dir;
+};
+
+}  // namespace sk::test
