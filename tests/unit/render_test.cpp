@@ -11,6 +11,7 @@
 
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/backend_sdl/svg.hpp"
+#include "platform/services/services.hpp"
 #include "support/test_support.hpp"
 
 namespace sk {
@@ -419,6 +420,22 @@ TEST(Screenshot, WritesAPngOfTheAskedSize) {
     EXPECT_EQ(be32(20), 480);
     std::filesystem::remove(path);
     EXPECT_FALSE(save_screenshot(t.e, "/nonexistent-dir/shot.png"));
+    release_screenshot_cache();
+}
+
+TEST(Screenshot, TextUsesTheFontOfTheSettings) {
+    test::TestEngine t;
+    Settings s;
+    s.font = "/nonexistent-dir/settings-font.ttf";
+    Services services(t.e, s);
+    Obj label = t.e.create("label");
+    auto& tx = *(label.data()->text = std::make_unique<Text>());
+    tx.text = "Sunny";
+    auto path = std::filesystem::temp_directory_path() /
+                ("sk_render_test_font_" + std::to_string(getpid()) + ".png");
+    EXPECT_TRUE(save_screenshot(t.e, path.string(), 100, 100));
+    EXPECT_TRUE(t.errored("cannot open font /nonexistent-dir/settings-font.ttf"));
+    std::filesystem::remove(path);
     release_screenshot_cache();
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/backend_sdl/svg.hpp"
+#include "platform/services/services.hpp"
 
 namespace sk {
 namespace {
@@ -894,9 +895,10 @@ struct Offscreen::Impl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<Renderer> renderer;
-    std::string data_dir;
+    std::string data_dir, font_file;
 
-    Impl(int w, int h, std::string dir, std::string font) : data_dir(std::move(dir)) {
+    Impl(int w, int h, std::string dir, std::string font)
+        : data_dir(std::move(dir)), font_file(font) {
         // Rotated and scaled art is filtered, not jagged.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
@@ -923,6 +925,9 @@ int Offscreen::height() const {
 }
 const std::string& Offscreen::data_dir() const {
     return impl_->data_dir;
+}
+const std::string& Offscreen::font_file() const {
+    return impl_->font_file;
 }
 Renderer& Offscreen::renderer() {
     return *impl_->renderer;
@@ -969,8 +974,11 @@ std::unique_ptr<Offscreen>& screenshot_target() {
 
 bool save_screenshot(Engine& e, const std::string& png_path, int w, int h) {
     auto& t = screenshot_target();
-    if (!t || t->width() != w || t->height() != h || t->data_dir() != e.data_dir)
-        t = std::make_unique<Offscreen>(w, h, e.data_dir);
+    // Text in the font the settings name, as in the window.
+    std::string font = e.services ? e.services->settings.font : std::string();
+    if (!t || t->width() != w || t->height() != h || t->data_dir() != e.data_dir ||
+        t->font_file() != font)
+        t = std::make_unique<Offscreen>(w, h, e.data_dir, font);
     t->render(e);
     return t->save_png(e, png_path);
 }

@@ -82,6 +82,8 @@ public:
     int width() const;
     int height() const;
     const std::string& data_dir() const;
+    /// The font it was given ("": the one font_path() finds).
+    const std::string& font_file() const;
     /// Draws the engine's state with its camera fitted to this size.
     void render(Engine& e);
     Image image() const;
@@ -95,7 +97,8 @@ private:
 };
 
 /// Renders the engine's current frame at w×h with the software renderer and writes a PNG. No
-/// display is needed. The offscreen target and its textures are kept for the next call.
+/// display is needed; text uses the font of the settings, when they name one. The offscreen
+/// target and its textures are kept for the next call.
 bool save_screenshot(Engine& e, const std::string& png_path, int w = 540, int h = 960);
 /// Frees what save_screenshot keeps.
 void release_screenshot_cache();
