@@ -1,13 +1,9 @@
 #include "app/app.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "app/runner.hpp"
 #include "app/script.hpp"
@@ -26,8 +22,6 @@
 #include "platform/backend_sdl/audio.hpp"
 #define SK_APP_HAS_AUDIO 1
 #endif
-
-extern char** environ;
 
 namespace sk::app {
 
@@ -150,19 +144,6 @@ bool load_first_scene(Engine& e, const Options& o) {
     return e.load_scene_now(e.build_order().front().name);
 }
 
-/// Hands an address to the desktop's browser without waiting for it.
-[[maybe_unused]] void open_in_browser(const std::string& url) {
-    std::string arg = url;
-    char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        engine().log.error("cannot open " + url + ": xdg-open did not start");
-        return;
-    }
-    // Reap it later without blocking the frame.
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-}
-
 }  // namespace
 
 int run(const Options& o) {
@@ -201,7 +182,10 @@ int run(const Options& o) {
                             : load_settings_file(o.settings, o.settings, &engine.log);
     auto services = std::make_unique<Services>(engine, std::move(settings));
     // Headless runs only trace the addresses; a window hands them to the desktop.
-    if (!o.headless) services->links.opener = open_in_browser;
+#ifdef SK_APP_HAS_WINDOW
+    if (!o.headless)
+        services->links.opener = [&engine](const std::string& url) { open_url(engine, url); };
+#endif
 #endif
 
 #ifdef SK_APP_HAS_AUDIO
@@ -218,6 +202,8 @@ int run(const Options& o) {
             wo.fullscreen = o.fullscreen;
 #ifdef SK_APP_HAS_SERVICES
             wo.font_file = services->settings.font;
+            wo.width = services->settings.window.width;
+            wo.height = services->settings.window.height;
 #endif
             code = run_window(engine, wo);
 #else

@@ -767,15 +767,19 @@ TEST(SettingsFile, UnreadableFilesGiveTheDefaults) {
 
 TEST(SettingsFile, ValuesTheWrapperJudgesPassThrough) {
     // A banner position of 7 is the wrapper's to refuse; the regulation answer and the gate
-    // switch take their values; comments are allowed in the file.
+    // switch take their values; comments are allowed in the file; a window side of 0 leaves
+    // the size to the desktop.
     test::TestEngine t;
     Settings s = parse_settings(R"({
         // kiosk build
         "parental_gate": false,
+        "window": {"width": 0, "height": 1280},
         "ads": {"bannerPosition": 7, "gdpr_applies": "yes", "rewarded_ad_units": ["", "x"]}
     })",
                                 "cfg.json", &t.e.log);
     EXPECT_TRUE(t.error_lines.empty());
+    EXPECT_EQ(s.window.width, 0);
+    EXPECT_EQ(s.window.height, 1280);
     EXPECT_FALSE(s.parental_gate);
     EXPECT_EQ(s.ads.bannerPosition, 7);
     EXPECT_EQ(s.ads.gdpr_applies, RegulationAnswer::Yes);

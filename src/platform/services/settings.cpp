@@ -56,6 +56,15 @@ public:
         }
     }
 
+    /// Like integer(), but 0 is allowed too: it stands for "choose for me".
+    void integer_or_zero(const std::string& ptr, int& out, int lo, int hi) {
+        if (auto* v = at(ptr); v && v->is_number_integer() && v->get<int64_t>() == 0) {
+            out = 0;
+            return;
+        }
+        integer(ptr, out, lo, hi);
+    }
+
     void number(const std::string& ptr, double& out, double lo, double hi) {
         if (auto* v = at(ptr)) {
             if (!v->is_number()) {
@@ -242,8 +251,8 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
     r.string("/rating/no_thanks_button", g.no_thanks_button);
     r.string("/rating/store_url", g.store_url);
 
-    r.integer("/window/width", s.window.width, 64, 16384);
-    r.integer("/window/height", s.window.height, 64, 16384);
+    r.integer_or_zero("/window/width", s.window.width, 64, 16384);
+    r.integer_or_zero("/window/height", s.window.height, 64, 16384);
     r.boolean("/parental_gate", s.parental_gate);
     r.string("/package_identifier", s.package_identifier);
     r.string("/font", s.font);

@@ -74,9 +74,10 @@ struct RatingSettings {
     std::string store_url;
 };
 
+/// The window's size in screen points; 0 (the default) fits a 9:16 window to the desktop.
 struct WindowSettings {
-    int width = 540;
-    int height = 960;
+    int width = 0;
+    int height = 0;
 };
 
 struct Settings {
