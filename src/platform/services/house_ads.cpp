@@ -10,7 +10,8 @@ namespace sk {
 
 namespace {
 
-constexpr Vec2 kBannerSize{4.6f, 0.72f};
+// A 320 × 50 strip kept small enough to leave the corners free: the pause buttons sit there.
+constexpr Vec2 kBannerSize{2.9f, 0.45f};
 constexpr Color kInk{0.25f, 0.2f, 0.3f, 1};
 constexpr Color kAgreeTint{0.3f, 0.71f, 0.32f, 1};
 constexpr Color kDeclineTint{0.6f, 0.55f, 0.66f, 1};
@@ -200,7 +201,7 @@ void HouseAds::build_banner(const std::string& unit, Banner& b) {
                                    });
                                });
                            });
-    add_text(e_, strip, "HouseAdBannerText", "Sunny Kitchen", 0.3f, {0.44f, 0.02f, 0},
+    add_text(e_, strip, "HouseAdBannerText", "Sunny Kitchen", 0.19f, {0.28f, 0.01f, 0},
              BannerLayer + 1, kInk);
 }
 
@@ -372,8 +373,8 @@ void HouseAds::build_full_screen() {
                {6.0f * scale, 10.0f * scale}, {0, 0, 0}, o + 1, {}, alive_,
                [this] { click_full_screen(); });
     add_text(e_, s.root, "HouseAdTitle", "Sunny Kitchen", 0.6f, {0, 3.6f * scale, 0}, o + 2, kInk);
-    add_text(e_, s.root, "HouseAdCaption", "Cupcake, ice candy and watermelon slice!", 0.3f,
-             {0, -3.9f * scale, 0}, o + 2, kInk);
+    add_paragraph(e_, s.root, "HouseAdCaption", "Cupcake, ice candy and watermelon slice!", 0.3f,
+                  5.0f * scale, {0, 2.75f * scale, 0}, o + 2, kInk);
     Vec3 corner{w / 2 - 0.6f, h / 2 - 0.6f, 0};
     s.close_button =
         add_button(e_, s.root, "HouseAdClose", art(e_, "ui/close.svg", "services/button.svg"), "",
