@@ -30,7 +30,7 @@ std::string usage() {
            "                     [--seed N] [--data DIR]\n"
            "       sunny-kitchen --headless --script FILE [--trace FILE] [--screenshots DIR]\n"
            "                     [--scene NAME] [--prefs FILE] [--settings FILE] [--seed N]\n"
-           "                     [--data DIR]\n";
+           "                     [--data DIR] [--size WxH]\n";
 }
 
 ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -83,6 +83,28 @@ ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::
             ok = take(out.screenshots);
         } else if (flag == "--data") {
             ok = take(out.data);
+        } else if (flag == "--size") {
+            std::string text;
+            ok = take(text);
+            if (ok) {
+                int w = 0, h = 0;
+                const char* end = text.data() + text.size();
+                auto [px, ex] = std::from_chars(text.data(), end, w);
+                bool good = ex == std::errc() && px != end && (*px == 'x' || *px == 'X');
+                if (good) {
+                    auto [py, ey] = std::from_chars(px + 1, end, h);
+                    good = ey == std::errc() && py == end;
+                }
+                if (!good || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                    error = "--size needs WIDTHxHEIGHT in pixels, 64 to 8192 each, not \"" + text +
+                            "\"";
+                    ok = false;
+                } else {
+                    out.width = w;
+                    out.height = h;
+                    out.sized = true;
+                }
+            }
         } else if (flag == "--seed") {
             std::string text;
             ok = take(text);
@@ -110,7 +132,8 @@ ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::
     if (!out.headless) {
         for (auto [flag, set] :
              {std::pair{"--script", !out.script.empty()}, std::pair{"--trace", !out.trace.empty()},
-              std::pair{"--screenshots", !out.screenshots.empty()}}) {
+              std::pair{"--screenshots", !out.screenshots.empty()},
+              std::pair{"--size", out.sized}}) {
             if (set) {
                 error = std::string(flag) + " needs --headless";
                 return ParseStatus::Error;
@@ -175,6 +198,10 @@ int run(const Options& o) {
         engine.particle_rng = *o.seed;
     }
     engine.load_build_order();
+    if (o.headless) {
+        engine.camera.screen_w = o.width;
+        engine.camera.screen_h = o.height;
+    }
 
 #ifdef SK_APP_HAS_SERVICES
     Settings settings = o.settings.empty()

@@ -20,6 +20,8 @@ struct Options {
     std::string screenshots;  // headless: folder for screenshots
     std::string data;         // the data folder ("": $SK_DATA_DIR, else the source tree)
     std::optional<uint32_t> seed;
+    int width = 540, height = 960;  // headless: the screen's size in pixels
+    bool sized = false;             // --size was given
 };
 
 enum class ParseStatus { Ok, Help, Error };

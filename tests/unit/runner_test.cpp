@@ -303,6 +303,14 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.screenshots, "shots");
     EXPECT_EQ(sk::app::data_dir(o), "d");
+    EXPECT_EQ(o.width, 540);
+    EXPECT_EQ(o.height, 960);
+
+    ASSERT_EQ(sk::app::parse_args({"--headless", "--script", "a", "--size", "768x1024"}, o, error),
+              sk::app::ParseStatus::Ok)
+        << error;
+    EXPECT_EQ(o.width, 768);
+    EXPECT_EQ(o.height, 1024);
 
     ASSERT_EQ(sk::app::parse_args({"--fullscreen"}, o, error), sk::app::ParseStatus::Ok);
     EXPECT_TRUE(o.fullscreen);
@@ -319,6 +327,11 @@ TEST(CommandLine, FlagsAndTheirValues) {
         {"--seed", "-1"},
         {"--seed", "99999999999"},
         {"--headless=1", "--script", "a"},
+        {"--headless", "--script", "a", "--size", "768"},
+        {"--headless", "--script", "a", "--size", "768x"},
+        {"--headless", "--script", "a", "--size", "10x1024"},
+        {"--headless", "--script", "a", "--size", "768x1024px"},
+        {"--size", "768x1024"},
         {"positional"},
     };
     for (const auto& args : bad) {
@@ -643,6 +656,25 @@ TEST_F(Program, HeadlessRunWritesTheTrace) {
                                       for (auto& l : trace) s += l + "\n";
                                       return s;
                                   }();
+}
+
+TEST_F(Program, SizeSetsTheScreenOfAHeadlessRun) {
+    // A tablet's screen: the pictures come out at that size.
+    write("shot.script", "screenshot tablet.png\nquit\n");
+    ASSERT_EQ(run("--headless --size 768x1024 --scene fixtures/runner_plain.json --script " +
+                  p("shot.script") + " --trace " + p("trace.txt") + " --prefs " + p("prefs.json") +
+                  " --screenshots " + p("shots")),
+              0);
+    std::ifstream png(dir / "shots" / "tablet.png", std::ios::binary);
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), sizeof head);
+    auto be32 = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 |
+               uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 768u) << "width in the PNG header";
+    EXPECT_EQ(be32(20), 1024u) << "height in the PNG header";
+    for (auto& l : read_lines("trace.txt")) EXPECT_EQ(split(l).kind == "error", false) << l;
 }
 
 TEST_F(Program, ExitCodesForBadStarts) {
