@@ -31,8 +31,8 @@ protected:
     void SetUp() override {
         sk::app::use_dummy_drivers();
         game::GameManager::reset_for_tests();
-        char dir[] = "/tmp/sk-slice-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string dir = (std::filesystem::temp_directory_path() / "sk-slice-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
         shots = dir;
         services =
             std::make_unique<sk::Services>(te.e, sk::load_settings(te.e.data_dir, &te.e.log));
