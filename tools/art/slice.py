@@ -446,6 +446,14 @@ def pot(paint, cup, cup_dark):
             + rect(30, 108, 100, 16, 8, WHITE, op=0.5) + ellipse(60, 58, 18, 4, WHITE, op=0.6))
 
 
+def seed_mark(cx, cy, s=1.0):
+    """Where a seed goes: the seed's outline, dashed, over a faint white drop."""
+    d = (f"M0 {n(-13 * s)} C{n(6 * s)} {n(-6 * s)} {n(9 * s)} {n(2 * s)} {n(8 * s)} {n(7 * s)} "
+         f"C{n(7 * s)} {n(13 * s)} {n(-7 * s)} {n(13 * s)} {n(-8 * s)} {n(7 * s)} "
+         f"C{n(-9 * s)} {n(2 * s)} {n(-6 * s)} {n(-6 * s)} 0 {n(-13 * s)} Z")
+    return g(path(d, WHITE, 2.5, stroke="#8a5a66", op=0.45, extra='stroke-dasharray="4 3"'), cx, cy)
+
+
 def seed_brush():
     return (rect(40, 10, 30, 190, 15, "#7cc4f4", 6) + rect(46, 20, 10, 150, 5, "#c6e7fc")
             + rect(34, 196, 42, 40, 6, "#dfe6ee", 6)
@@ -573,6 +581,10 @@ def make():
     write(f"{F}/bred_w.svg", 440, 260, bred_w(), "colour layer \"w\": the white line (lies exactly on the base)")
     write(f"{F}/bred_g.svg", 440, 260, bred_g(), "colour layer \"g\": the green rind (lies exactly on the base)")
     write(f"{F}/seed.svg", 34, 44, seed_shape(17, 22, 1.4), "one seed, used for \"b1\" ... \"b10\"")
+    write(f"{F}/seed_spot.svg", 60, 56, seed_shape(30, 28, 1.4),
+          "one seed on a wider see-through canvas, so the brush finds it")
+    write(f"{F}/seed_mark.svg", 60, 56, seed_mark(30, 28, 1.4),
+          "faint dashed outline showing where a seed goes")
     for k in range(4):
         write(f"{F}/bred_done{'' if k == 0 else '_bite' + str(k)}.svg", 440, 260, bred_whole(k),
               "the finished slice" + ("" if k == 0 else f" with {k} bite{'s' if k > 1 else ''} taken"))
