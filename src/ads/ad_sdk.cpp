@@ -42,8 +42,7 @@ public:
     void show_interstitial(const std::string& unit) override {
         if (auto* s = services()) s->ads.show_interstitial(unit);
     }
-    void request_rewarded_video(const std::string& unit,
-                                const sk::RewardedTargeting& t) override {
+    void request_rewarded_video(const std::string& unit, const sk::RewardedTargeting& t) override {
         if (auto* s = services())
             s->ads.request_rewarded_video(unit, {}, t.keywords, "", t.latitude, t.longitude,
                                           t.customer_id);
@@ -93,6 +92,8 @@ AdSdk& ad_sdk() {
     return g_override ? *g_override : house;
 }
 
-void set_ad_sdk_override(AdSdk* sdk) { g_override = sdk; }
+void set_ad_sdk_override(AdSdk* sdk) {
+    g_override = sdk;
+}
 
 }  // namespace game

@@ -26,7 +26,9 @@ bool Mediation::IsAdUnitArrayNullOrEmpty(const std::vector<std::string>* adUnitA
     return adUnitArray == nullptr || adUnitArray->empty();
 }
 
-void Mediation::awake() { MakeSingleton(); }
+void Mediation::awake() {
+    MakeSingleton();
+}
 
 void Mediation::MakeSingleton() {
     if (Instance != nullptr && Instance != this) {
@@ -163,7 +165,9 @@ void Mediation::ShowConsent() {
         sdk.show_consent_dialog();
 }
 
-void Mediation::GrantConsent() { ad_sdk().grant_consent(); }
+void Mediation::GrantConsent() {
+    ad_sdk().grant_consent();
+}
 
 void Mediation::RevokeConsent() {
     ad_sdk().revoke_consent();
@@ -174,8 +178,8 @@ static sk::AutoRegister reg([](sk::Registry& r) {
     r.add<Mediation>("Mediation")
         .field("hideAds", &Mediation::hideAds)
         .enum_field("bannerPosition", &Mediation::bannerPosition,
-                    {"TopLeft", "TopCenter", "TopRight", "Centered", "BottomLeft",
-                     "BottomCenter", "BottomRight"})
+                    {"TopLeft", "TopCenter", "TopRight", "Centered", "BottomLeft", "BottomCenter",
+                     "BottomRight"})
         .field("_bannerAdUnits", &Mediation::_bannerAdUnits)
         .field("_interstitialAdUnits", &Mediation::_interstitialAdUnits)
         .field("_rewardedVideoAdUnits", &Mediation::_rewardedVideoAdUnits)

@@ -66,7 +66,9 @@ sk::Routine LoadingScreen1::waitToLoad() {
     }
 }
 
-sk::Routine LoadingScreen1::Sound() { return click_loop(*this); }
+sk::Routine LoadingScreen1::Sound() {
+    return click_loop(*this);
+}
 
 static sk::AutoRegister reg([](sk::Registry& r) { r.add<LoadingScreen1>("LoadingScreen1"); });
 

@@ -73,7 +73,9 @@ void EndScene::ratebtn() {
     open_link(rules_.store_page_b ? links.StorePageUrlB : links.StorePageUrlA);
 }
 
-void EndScene::replay() { sk::load_scene(sk::build_index()); }
+void EndScene::replay() {
+    sk::load_scene(sk::build_index());
+}
 
 void EndScene::next() {
     if (!rules_.has_next) return;
@@ -105,7 +107,8 @@ sk::Routine EndScene::celebrate_exit() {
 
 namespace {
 
-template <class T> void add_end_scene(sk::Registry& r, const char* name, bool with_next) {
+template <class T>
+void add_end_scene(sk::Registry& r, const char* name, bool with_next) {
     auto b = r.add<T>(name);
     b.op("hbtn", &T::hbtn).op("ratebtn", &T::ratebtn).op("replay", &T::replay);
     if (with_next) b.op("next", &T::next).op("next1", &T::next1);

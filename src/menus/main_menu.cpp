@@ -10,7 +10,9 @@
 
 namespace game {
 
-void MainMenu::start() { sk::find("sound").audio().play(); }
+void MainMenu::start() {
+    sk::find("sound").audio().play();
+}
 
 void MainMenu::update() {
     // The consent button is there while consent is given and gone while it is unknown or
@@ -22,11 +24,17 @@ void MainMenu::update() {
         revokeConsent.set_active(false);
 }
 
-void MainMenu::play() { go_to_level(1); }
+void MainMenu::play() {
+    go_to_level(1);
+}
 
-void MainMenu::moregames() { open_link(link_settings().MakerPageUrl); }
+void MainMenu::moregames() {
+    open_link(link_settings().MakerPageUrl);
+}
 
-void MainMenu::privacy() { open_link(link_settings().PrivacyPolicyUrl); }
+void MainMenu::privacy() {
+    open_link(link_settings().PrivacyPolicyUrl);
+}
 
 void MainMenu::Remove_Cons() {
     if (Mediation::Instance)
@@ -52,9 +60,13 @@ void ExitDialog::YesBtn() {
     slide(-10.0f, true);
 }
 
-void ExitDialog::NoBtn() { sk::quit(0); }
+void ExitDialog::NoBtn() {
+    sk::quit(0);
+}
 
-void ExitDialog::XBtn() { slide(-10.0f, true); }
+void ExitDialog::XBtn() {
+    slide(-10.0f, true);
+}
 
 static sk::AutoRegister reg([](sk::Registry& r) {
     r.add<MainMenu>("MainMenu")

@@ -29,10 +29,18 @@ void Pause_Menu_New::close() {
         sk::tw::move(sk::find(name), home_pos, 0.5f);
 }
 
-void Pause_Menu_New::home() { start_routine(w_home()); }
-void Pause_Menu_New::restart() { start_routine(w_restart()); }
-void Pause_Menu_New::back() { start_routine(w_back()); }
-void Pause_Menu_New::rate() { start_routine(w_rate()); }
+void Pause_Menu_New::home() {
+    start_routine(w_home());
+}
+void Pause_Menu_New::restart() {
+    start_routine(w_restart());
+}
+void Pause_Menu_New::back() {
+    start_routine(w_back());
+}
+void Pause_Menu_New::rate() {
+    start_routine(w_rate());
+}
 
 void Pause_Menu_New::facebook() {
     if (auto* links = sk::find_first<Links_Fun>())
@@ -150,9 +158,15 @@ void Paused_Menu::Social_Buttons(int32_t button) {
     }
 }
 
-sk::Routine Paused_Menu::Facebook_Page() { return open_later(link_settings().SocialPageUrl); }
-sk::Routine Paused_Menu::G_Plus_Page() { return open_later(link_settings().SocialPage2Url); }
-sk::Routine Paused_Menu::More_Page() { return open_later(link_settings().MoreGamesUrl); }
+sk::Routine Paused_Menu::Facebook_Page() {
+    return open_later(link_settings().SocialPageUrl);
+}
+sk::Routine Paused_Menu::G_Plus_Page() {
+    return open_later(link_settings().SocialPage2Url);
+}
+sk::Routine Paused_Menu::More_Page() {
+    return open_later(link_settings().MoreGamesUrl);
+}
 
 static sk::AutoRegister reg([](sk::Registry& r) {
     r.add<Pause_Menu_New>("Pause_Menu_New")

@@ -8,7 +8,9 @@
 
 namespace game {
 
-void RateUSDailouge::awake() { CallOut.set_active(false); }
+void RateUSDailouge::awake() {
+    CallOut.set_active(false);
+}
 
 void RateUSDailouge::ShowCallOut() {
     sk::Prefs& prefs = sk::prefs();
@@ -32,9 +34,13 @@ void RateUSDailouge::RateUs() {
     open_link(link_settings().StoreDetailsUrlPrefix + package_identifier());
 }
 
-RateMyAppAdvanced::~RateMyAppAdvanced() { unregister(); }
+RateMyAppAdvanced::~RateMyAppAdvanced() {
+    unregister();
+}
 
-void RateMyAppAdvanced::on_destroy() { unregister(); }
+void RateMyAppAdvanced::on_destroy() {
+    unregister();
+}
 
 void RateMyAppAdvanced::unregister() {
     if (sk::Services* s = engine_ ? engine_->services : nullptr) s->rating.clear_delegate(this);
@@ -47,7 +53,9 @@ void RateMyAppAdvanced::awake() {
         sk::log_error("RateMyAppAdvanced: no rating dialog to look after");
 }
 
-bool RateMyAppAdvanced::CanShowRateMyAppDialog() { return true; }
+bool RateMyAppAdvanced::CanShowRateMyAppDialog() {
+    return true;
+}
 
 void RateMyAppAdvanced::OnBeforeShowingRateMyAppDialog() {
     if (sk::Services* s = engine_ ? engine_->services : nullptr)

@@ -11,13 +11,19 @@ namespace game {
 
 namespace {
 
-bool within(float x, float lo, float hi) { return lo <= x && x <= hi; }
+bool within(float x, float lo, float hi) {
+    return lo <= x && x <= hi;
+}
 
-void page_to(sk::Obj strip, float x) { sk::tw::move_x(strip, x, 0.2f); }
+void page_to(sk::Obj strip, float x) {
+    sk::tw::move_x(strip, x, 0.2f);
+}
 
 }  // namespace
 
-void SceneOne::start() { start_routine(enter()); }
+void SceneOne::start() {
+    start_routine(enter());
+}
 
 sk::Routine SceneOne::enter() {
     GameManager& gm = GameManager::Instance();
@@ -32,9 +38,8 @@ sk::Routine SceneOne::enter() {
     destroy_treat("sh");
     destroy_treat("cup");
     co_await sk::seconds(0.5);
-    sk::tw::move_to(sk::find("move"), {{"x", kThirdCard},
-                                       {"time", 2.0f},
-                                       {"easetype", std::string("easeOutBack")}});
+    sk::tw::move_to(sk::find("move"),
+                    {{"x", kThirdCard}, {"time", 2.0f}, {"easetype", std::string("easeOutBack")}});
 }
 
 void SceneOne::update() {
@@ -57,9 +62,15 @@ void SceneOne::rightarrow() {
     if (within(x, -6.0f, -5.0f)) page_to(strip, kThirdCard);
 }
 
-void SceneOne::meloncake() { go_to_level(2); }
-void SceneOne::meloncandy() { go_to_level(3); }
-void SceneOne::melonslice() { go_to_level(4); }
+void SceneOne::meloncake() {
+    go_to_level(2);
+}
+void SceneOne::meloncandy() {
+    go_to_level(3);
+}
+void SceneOne::melonslice() {
+    go_to_level(4);
+}
 
 void SceneTwo::update() {
     // The first scene of the build has nothing below it: Back stays put there.

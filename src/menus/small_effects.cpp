@@ -12,7 +12,9 @@ void Dontdestroy::start() {
     object().survive();
 }
 
-void notdestroy::start() { object().survive(); }
+void notdestroy::start() {
+    object().survive();
+}
 
 void BgSoundScript::awake() {
     // Coming back to the scene that holds the music makes a second music object: it steps
@@ -35,7 +37,9 @@ void BgSoundScript::start() {
     if (!yielded_) object().survive();
 }
 
-void Click_Particle_Script::start() { sk::find("Click_Particale").particles().order = 20; }
+void Click_Particle_Script::start() {
+    sk::find("Click_Particale").particles().order = 20;
+}
 
 void Click_Particle_Script::update() {
     const sk::Input& in = sk::input();
@@ -62,11 +66,17 @@ void GetName::NameStore() {
     sk::log_debug("Name of scene" + name);
 }
 
-void testScript::drag() { object().set_parent(ScrollView, true); }
+void testScript::drag() {
+    object().set_parent(ScrollView, true);
+}
 
-void testScript::release() { object().set_parent(content, true); }
+void testScript::release() {
+    object().set_parent(content, true);
+}
 
-void Links_Fun::start() { account_links(); }
+void Links_Fun::start() {
+    account_links();
+}
 
 void Links_Fun::account_links() {
     if (currentAccount != SelectAccount::Plumcove) return;

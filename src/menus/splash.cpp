@@ -17,7 +17,9 @@ sk::Routine LoadingScreen::waitToLoad() {
     sk::load_scene("MainMenu");
 }
 
-sk::Routine LoadingScreen::Sound() { return click_loop(*this); }
+sk::Routine LoadingScreen::Sound() {
+    return click_loop(*this);
+}
 
 static sk::AutoRegister reg([](sk::Registry& r) { r.add<LoadingScreen>("LoadingScreen"); });
 

@@ -73,7 +73,9 @@ void Animator::stop() {
 void Animator::pause() {
     if (playing_) paused_ = true;
 }
-void Animator::resume() { paused_ = false; }
+void Animator::resume() {
+    paused_ = false;
+}
 
 std::string Animator::current_frame_name() const {
     auto it = clips.find(clip_);
@@ -115,7 +117,9 @@ void Particles::play() {
     ++plays_;
 }
 
-void Particles::stop() { emitting_ = false; }
+void Particles::stop() {
+    emitting_ = false;
+}
 
 namespace {
 float rand01(uint32_t& s) {

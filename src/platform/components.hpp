@@ -86,9 +86,9 @@ private:
 /// Particle presets are data (assets/particles.json); the system simulates what it emitted so
 /// the renderer can draw it.
 struct ParticlePreset {
-    std::string sprite;  // file below assets/art
-    int burst = 20;      // particles at play
-    float rate = 0;      // particles per second while playing (0: burst only)
+    std::string sprite;     // file below assets/art
+    int burst = 20;         // particles at play
+    float rate = 0;         // particles per second while playing (0: burst only)
     float duration = 0.5f;  // emission time for rate systems
     float lifetime = 1.0f;
     float speed = 3.0f;
@@ -165,7 +165,7 @@ public:
     bool enabled = true;
     std::vector<std::shared_ptr<Binding>> on_click;
     std::vector<std::function<void()>> on_click_fns;  // code-made buttons (service overlays)
-    bool pressed = false;            // the pressed look while the pointer holds it
+    bool pressed = false;                             // the pressed look while the pointer holds it
     float pressed_scale = 0.92f;
 };
 
@@ -179,8 +179,8 @@ public:
 class ScrollView {
 public:
     bool horizontal_enabled = true, vertical_enabled = false;
-    Vec2 viewport{5, 2};   // world size of the visible window, centred on the object
-    std::string content;   // name of the child that moves
+    Vec2 viewport{5, 2};  // world size of the visible window, centred on the object
+    std::string content;  // name of the child that moves
     Vec2 content_size{10, 2};
 
     float horizontal() const { return h_; }

@@ -22,7 +22,9 @@ std::string fmt_num(float v) {
     if (s == "-0") s = "0";
     return s;
 }
-std::string fmt_vec(Vec3 v) { return fmt_num(v.x) + "," + fmt_num(v.y) + "," + fmt_num(v.z); }
+std::string fmt_vec(Vec3 v) {
+    return fmt_num(v.x) + "," + fmt_num(v.y) + "," + fmt_num(v.z);
+}
 }  // namespace
 
 // --- camera ---------------------------------------------------------------------------------
@@ -75,7 +77,8 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
                     pr.colors.clear();
                     for (auto& c : p["colors"])
                         pr.colors.push_back({c.at(0).get<float>(), c.at(1).get<float>(),
-                                             c.at(2).get<float>(), c.size() > 3 ? c.at(3).get<float>() : 1.0f});
+                                             c.at(2).get<float>(),
+                                             c.size() > 3 ? c.at(3).get<float>() : 1.0f});
                 }
                 particle_presets[name] = pr;
             }
@@ -92,8 +95,12 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-Engine* Engine::current() { return g_current; }
-void Engine::make_current() { g_current = this; }
+Engine* Engine::current() {
+    return g_current;
+}
+void Engine::make_current() {
+    g_current = this;
+}
 
 ObjectData* Engine::alloc() {
     uint32_t idx;
@@ -114,7 +121,9 @@ ObjectData* Engine::alloc() {
     return d;
 }
 
-void Engine::index_name(ObjectData& d) { names_[d.name].push_back(d.id); }
+void Engine::index_name(ObjectData& d) {
+    names_[d.name].push_back(d.id);
+}
 
 void Engine::unindex_name(ObjectData& d) {
     auto it = names_.find(d.name);
@@ -257,7 +266,8 @@ void Engine::destroy(Obj o) {
     pending_destroy_.push_back(d->id);
 }
 
-Obj Engine::copy_tree(ObjectData& src, Obj parent, std::vector<std::pair<ObjectId, ObjectId>>& map) {
+Obj Engine::copy_tree(ObjectData& src, Obj parent,
+                      std::vector<std::pair<ObjectId, ObjectId>>& map) {
     Obj o = create(src.name, parent);
     auto* d = o.data();
     d->active = src.active;
@@ -404,7 +414,8 @@ Obj Engine::hit_test(Vec3 world) {
         float px = world.x - w.t.x, py = world.y - w.t.y;
         float lx = (dd * px - b * py) / det, ly = (-c * px + a * py) / det;
         const Collider& col = *d->collider;
-        if (std::fabs(lx - col.offset.x) > col.size.x / 2 || std::fabs(ly - col.offset.y) > col.size.y / 2)
+        if (std::fabs(lx - col.offset.x) > col.size.x / 2 ||
+            std::fabs(ly - col.offset.y) > col.size.y / 2)
             continue;
         int order = d->sprite ? d->sprite->order : (d->text ? d->text->order : 0);
         float z = w.t.z;
@@ -542,9 +553,12 @@ void Engine::advance_models(float dt) {
             for (auto cid : d->children) {
                 auto* c = data(cid);
                 if (!c || c->name != sv.content) continue;
-                float sx = sv.content_size.x - sv.viewport.x, sy = sv.content_size.y - sv.viewport.y;
-                if (sv.horizontal_enabled) c->local_pos.x = sx > 0 ? sx / 2 - sv.horizontal() * sx : 0;
-                if (sv.vertical_enabled) c->local_pos.y = sy > 0 ? -sy / 2 + (1 - sv.vertical()) * sy : 0;
+                float sx = sv.content_size.x - sv.viewport.x,
+                      sy = sv.content_size.y - sv.viewport.y;
+                if (sv.horizontal_enabled)
+                    c->local_pos.x = sx > 0 ? sx / 2 - sv.horizontal() * sx : 0;
+                if (sv.vertical_enabled)
+                    c->local_pos.y = sy > 0 ? -sy / 2 + (1 - sv.vertical()) * sy : 0;
             }
         }
     }
@@ -591,7 +605,8 @@ void Engine::end_of_frame() {
         if (!d) continue;
         b->on_destroy();
         std::erase_if(pressed_, [b](const Pressed& p) { return p.b == b; });
-        std::erase_if(d->behaviours, [b](const std::unique_ptr<Behaviour>& u) { return u.get() == b; });
+        std::erase_if(d->behaviours,
+                      [b](const std::unique_ptr<Behaviour>& u) { return u.get() == b; });
     }
     auto removes = std::move(pending_remove_);
     pending_remove_.clear();
@@ -599,17 +614,31 @@ void Engine::end_of_frame() {
         auto* d = data(id);
         if (!d) continue;
         switch (c) {
-            case Component::Sprite: d->sprite.reset(); break;
-            case Component::Animator: d->animator.reset(); break;
-            case Component::Particles: d->particles.reset(); break;
+            case Component::Sprite:
+                d->sprite.reset();
+                break;
+            case Component::Animator:
+                d->animator.reset();
+                break;
+            case Component::Particles:
+                d->particles.reset();
+                break;
             case Component::Audio:
                 if (d->audio && audio_backend) audio_backend->stop(*d->audio);
                 d->audio.reset();
                 break;
-            case Component::Button: d->button.reset(); break;
-            case Component::Collider: d->collider.reset(); break;
-            case Component::ScrollView: d->scroll.reset(); break;
-            case Component::Text: d->text.reset(); break;
+            case Component::Button:
+                d->button.reset();
+                break;
+            case Component::Collider:
+                d->collider.reset();
+                break;
+            case Component::ScrollView:
+                d->scroll.reset();
+                break;
+            case Component::Text:
+                d->text.reset();
+                break;
         }
     }
     auto destroys = std::move(pending_destroy_);
@@ -656,8 +685,10 @@ void Engine::load_build_order() {
         const auto& list = j.at("scenes");
         for (size_t i = 0; i < list.size(); ++i) {
             const auto& e = list[i];
-            if (!e.contains("name") || !e["name"].is_string() || !e.contains("file") || !e["file"].is_string()) {
-                log.error("scenes/build.json: /scenes/" + std::to_string(i) + ": needs a name and a file");
+            if (!e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
+                !e["file"].is_string()) {
+                log.error("scenes/build.json: /scenes/" + std::to_string(i) +
+                          ": needs a name and a file");
                 continue;
             }
             build_.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
@@ -667,7 +698,9 @@ void Engine::load_build_order() {
     }
 }
 
-void Engine::load_scene(const std::string& name) { pending_load_ = name; }
+void Engine::load_scene(const std::string& name) {
+    pending_load_ = name;
+}
 
 void Engine::load_scene(int index) {
     if (index < 0 || index >= static_cast<int>(build_.size())) {
@@ -716,7 +749,8 @@ void Engine::call(const Binding& b) {
     op->call(*beh, b.arg);
 }
 
-bool Engine::call_op(const std::string& cls, const std::string& opname, const std::string& arg_text) {
+bool Engine::call_op(const std::string& cls, const std::string& opname,
+                     const std::string& arg_text) {
     const ClassDesc* desc = registry.find(cls);
     if (!desc) {
         log.error("unknown class " + cls);
@@ -736,11 +770,20 @@ bool Engine::call_op(const std::string& cls, const std::string& opname, const st
     a.kind = op->arg;
     try {
         switch (op->arg) {
-            case ArgKind::None: break;
-            case ArgKind::Sprite: a.s = arg_text; break;
-            case ArgKind::Int: a.i = static_cast<int32_t>(std::stol(arg_text)); break;
-            case ArgKind::Float: a.f = std::stof(arg_text); break;
-            case ArgKind::Object: a.o = find(arg_text); break;
+            case ArgKind::None:
+                break;
+            case ArgKind::Sprite:
+                a.s = arg_text;
+                break;
+            case ArgKind::Int:
+                a.i = static_cast<int32_t>(std::stol(arg_text));
+                break;
+            case ArgKind::Float:
+                a.f = std::stof(arg_text);
+                break;
+            case ArgKind::Object:
+                a.o = find(arg_text);
+                break;
         }
     } catch (const std::exception&) {
         log.error("bad argument for " + cls + "." + opname + ": " + arg_text);
@@ -780,7 +823,8 @@ Vec2 Engine::svg_size(const std::string& file) {
         std::smatch m;
         static const std::regex w_re(R"(\swidth\s*=\s*["']([0-9.]+))");
         static const std::regex h_re(R"(\sheight\s*=\s*["']([0-9.]+))");
-        static const std::regex vb_re(R"(viewBox\s*=\s*["']\s*[-0-9.]+[\s,]+[-0-9.]+[\s,]+([0-9.]+)[\s,]+([0-9.]+))");
+        static const std::regex vb_re(
+            R"(viewBox\s*=\s*["']\s*[-0-9.]+[\s,]+[-0-9.]+[\s,]+([0-9.]+)[\s,]+([0-9.]+))");
         float w = 0, h = 0;
         if (std::regex_search(tag, m, w_re)) w = std::stof(m[1]);
         if (std::regex_search(tag, m, h_re)) h = std::stof(m[1]);
@@ -796,21 +840,53 @@ Vec2 Engine::svg_size(const std::string& file) {
 
 // --- free functions -------------------------------------------------------------------------
 
-Engine& engine() { return *Engine::current(); }
-Obj find(std::string_view name) { return engine().find(name); }
-Obj instantiate(Obj templ, Vec3 world_pos) { return engine().instantiate(templ, world_pos); }
-void destroy(Obj o) { engine().destroy(o); }
-void load_scene(const std::string& name) { engine().load_scene(name); }
-void load_scene(int build_index) { engine().load_scene(build_index); }
-int build_index() { return engine().build_index(); }
-const std::string& scene_name() { return engine().scene_name(); }
-void quit(int code) { engine().quit(code); }
-double time() { return engine().time(); }
-float delta_time() { return engine().delta_time(); }
-Prefs& prefs() { return *engine().prefs; }
-Input& input() { return engine().input; }
-Camera& camera() { return engine().camera; }
-void log_debug(std::string_view text) { engine().log.debug(text); }
-void log_error(std::string_view text) { engine().log.error(text); }
+Engine& engine() {
+    return *Engine::current();
+}
+Obj find(std::string_view name) {
+    return engine().find(name);
+}
+Obj instantiate(Obj templ, Vec3 world_pos) {
+    return engine().instantiate(templ, world_pos);
+}
+void destroy(Obj o) {
+    engine().destroy(o);
+}
+void load_scene(const std::string& name) {
+    engine().load_scene(name);
+}
+void load_scene(int build_index) {
+    engine().load_scene(build_index);
+}
+int build_index() {
+    return engine().build_index();
+}
+const std::string& scene_name() {
+    return engine().scene_name();
+}
+void quit(int code) {
+    engine().quit(code);
+}
+double time() {
+    return engine().time();
+}
+float delta_time() {
+    return engine().delta_time();
+}
+Prefs& prefs() {
+    return *engine().prefs;
+}
+Input& input() {
+    return engine().input;
+}
+Camera& camera() {
+    return engine().camera;
+}
+void log_debug(std::string_view text) {
+    engine().log.debug(text);
+}
+void log_error(std::string_view text) {
+    engine().log.error(text);
+}
 
 }  // namespace sk

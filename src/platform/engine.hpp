@@ -27,10 +27,10 @@ namespace sk {
 
 /// The one pointer (mouse, or the first finger down until it lifts).
 struct Input {
-    Vec2 pointer;          // screen pixels, origin top-left, y down
-    bool held = false;     // primary button or finger down now
-    bool down = false;     // went down this frame
-    bool up = false;       // went up this frame
+    Vec2 pointer;       // screen pixels, origin top-left, y down
+    bool held = false;  // primary button or finger down now
+    bool down = false;  // went down this frame
+    bool up = false;    // went up this frame
     bool back_held = false;
     bool cursor_visible = true;
 
@@ -105,7 +105,8 @@ public:
     /// Destroys the object and its children at the end of the frame.
     void destroy(Obj o);
     Behaviour* first_of_class(const ClassDesc* d);
-    template <class T> T* first_of() {
+    template <class T>
+    T* first_of() {
         return static_cast<T*>(first_of_class(registry.find(typeid(T))));
     }
 
@@ -221,7 +222,8 @@ private:
     void advance_models(float dt);
     void end_of_frame();
     void do_load(const std::string& name);
-    bool install_scene(const void* json_root, const std::string& label, const std::string& scene, int index);
+    bool install_scene(const void* json_root, const std::string& label, const std::string& scene,
+                       int index);
     void destroy_now(ObjectId id);
     void index_name(ObjectData& d);
     void unindex_name(ObjectData& d);
@@ -279,7 +281,10 @@ private:
 // --- the game's view of the current engine -----------------------------------------------
 Engine& engine();
 Obj find(std::string_view name);
-template <class T> T* find_first() { return engine().first_of<T>(); }
+template <class T>
+T* find_first() {
+    return engine().first_of<T>();
+}
 Obj instantiate(Obj templ, Vec3 world_pos);
 void destroy(Obj o);
 void load_scene(const std::string& name);
@@ -295,7 +300,8 @@ Camera& camera();
 void log_debug(std::string_view text);
 void log_error(std::string_view text);
 
-template <class T> T* Obj::get() const {
+template <class T>
+T* Obj::get() const {
     auto* d = data();
     if (!d) return nullptr;
     for (auto& b : d->behaviours)
@@ -303,11 +309,13 @@ template <class T> T* Obj::get() const {
             if (auto* t = dynamic_cast<T*>(b.get())) return t;
     return nullptr;
 }
-template <class T> T* Obj::add() const {
+template <class T>
+T* Obj::add() const {
     if (!e_) return nullptr;
     return static_cast<T*>(e_->attach(*this, e_->registry.find(typeid(T))));
 }
-template <class T> void Obj::remove() const {
+template <class T>
+void Obj::remove() const {
     if (auto* b = get<T>()) remove_behaviour(b);
 }
 

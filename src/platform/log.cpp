@@ -6,8 +6,9 @@ namespace sk {
 
 void Log::write(LogLevel level, std::string_view text) {
     if (!quiet) {
-        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "error:" : "debug:",
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s %.*s\n",
+                     level == LogLevel::Error ? "error:" : "debug:", static_cast<int>(text.size()),
+                     text.data());
     }
     // A listener may add or remove listeners; walk a copy.
     auto copy = listeners_;

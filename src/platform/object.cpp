@@ -8,7 +8,8 @@ namespace sk {
 namespace {
 // Scratch components handed out for objects that lack one: writes to them go nowhere, and they
 // are reset on every access so nothing leaks from one use to the next.
-template <class T> T& scratch() {
+template <class T>
+T& scratch() {
     static T s;
     s = T{};
     return s;
@@ -24,7 +25,9 @@ void log_missing_component(const Obj& o, const char* what) {
 }
 }  // namespace
 
-ObjectData* Obj::data() const { return e_ ? e_->data(id_) : nullptr; }
+ObjectData* Obj::data() const {
+    return e_ ? e_->data(id_) : nullptr;
+}
 
 const std::string& Obj::name() const {
     auto* d = data();
@@ -169,24 +172,32 @@ bool Obj::has(Component c) const {
     auto* d = data();
     if (!d) return false;
     switch (c) {
-        case Component::Sprite: return d->sprite != nullptr;
-        case Component::Animator: return d->animator != nullptr;
-        case Component::Particles: return d->particles != nullptr;
-        case Component::Audio: return d->audio != nullptr;
-        case Component::Button: return d->button != nullptr;
-        case Component::Collider: return d->collider != nullptr;
-        case Component::ScrollView: return d->scroll != nullptr;
-        case Component::Text: return d->text != nullptr;
+        case Component::Sprite:
+            return d->sprite != nullptr;
+        case Component::Animator:
+            return d->animator != nullptr;
+        case Component::Particles:
+            return d->particles != nullptr;
+        case Component::Audio:
+            return d->audio != nullptr;
+        case Component::Button:
+            return d->button != nullptr;
+        case Component::Collider:
+            return d->collider != nullptr;
+        case Component::ScrollView:
+            return d->scroll != nullptr;
+        case Component::Text:
+            return d->text != nullptr;
     }
     return false;
 }
 
-#define SK_COMPONENT_ACCESSOR(Type, member, label)   \
-    Type& Obj::member() const {                      \
-        auto* d = data();                            \
-        if (d && d->member) return *d->member;       \
-        log_missing_component(*this, label);         \
-        return scratch<Type>();                      \
+#define SK_COMPONENT_ACCESSOR(Type, member, label) \
+    Type& Obj::member() const {                    \
+        auto* d = data();                          \
+        if (d && d->member) return *d->member;     \
+        log_missing_component(*this, label);       \
+        return scratch<Type>();                    \
     }
 SK_COMPONENT_ACCESSOR(Sprite, sprite, "sprite")
 SK_COMPONENT_ACCESSOR(Animator, animator, "animator")

@@ -38,13 +38,13 @@ struct alignas(64) ObjectData {
     Vec3 local_pos, local_rot, local_scale{1, 1, 1};
     ObjectId parent;
     bool active = true;
-    bool survives = false;      // kept across scene loads (roots only)
+    bool survives = false;  // kept across scene loads (roots only)
     bool destroy_pending = false;
     bool dead = false;
     std::unique_ptr<Sprite> sprite;
 
-    int scene_gen = 0;          // which load created it
-    uint64_t serial = 0;        // creation order, for stable drawing and "first" lookups
+    int scene_gen = 0;    // which load created it
+    uint64_t serial = 0;  // creation order, for stable drawing and "first" lookups
     std::string name;
     std::vector<ObjectId> children;
 
@@ -122,13 +122,16 @@ public:
     Rect bounds() const;
 
     // Behaviours.
-    template <class T> T* get() const;
+    template <class T>
+    T* get() const;
     Behaviour* get(const std::string& class_name) const;
-    template <class T> T* add() const;
+    template <class T>
+    T* add() const;
     Behaviour* add(const std::string& class_name) const;
     /// Removes the first behaviour of that class: it stops getting callbacks at once and is
     /// deleted at the end of the frame.
-    template <class T> void remove() const;
+    template <class T>
+    void remove() const;
     void remove_behaviour(Behaviour* b) const;
 
 private:

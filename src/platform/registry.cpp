@@ -8,11 +8,16 @@ namespace sk {
 
 const char* to_string(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "none";
-        case ArgKind::Sprite: return "sprite";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Sprite:
+            return "sprite";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }

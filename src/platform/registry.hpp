@@ -93,36 +93,50 @@ void set_field_value(std::vector<std::string>& f, const nlohmann::json& j, const
 void set_field_value(Vec3& f, const nlohmann::json& j, const ObjectResolver&);
 int enum_index(const nlohmann::json& j, const std::vector<std::string>& names);
 
-template <class F> constexpr FieldKind field_kind() {
-    if constexpr (std::is_same_v<F, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<F, int32_t>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<F, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<F, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<F, Obj>) return FieldKind::Object;
-    else if constexpr (std::is_same_v<F, std::vector<Obj>>) return FieldKind::ObjectList;
-    else if constexpr (std::is_same_v<F, std::vector<std::string>>) return FieldKind::StringList;
-    else if constexpr (std::is_same_v<F, Vec3>) return FieldKind::Vec3;
-    else static_assert(sizeof(F) == 0, "unsupported field type");
+template <class F>
+constexpr FieldKind field_kind() {
+    if constexpr (std::is_same_v<F, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<F, int32_t>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<F, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<F, Obj>)
+        return FieldKind::Object;
+    else if constexpr (std::is_same_v<F, std::vector<Obj>>)
+        return FieldKind::ObjectList;
+    else if constexpr (std::is_same_v<F, std::vector<std::string>>)
+        return FieldKind::StringList;
+    else if constexpr (std::is_same_v<F, Vec3>)
+        return FieldKind::Vec3;
+    else
+        static_assert(sizeof(F) == 0, "unsupported field type");
 }
 }  // namespace detail
 
-template <class T> class ClassBuilder {
+template <class T>
+class ClassBuilder {
 public:
     explicit ClassBuilder(ClassDesc& d) : d_(d) {}
 
-    template <class F> ClassBuilder& field(const std::string& name, F T::*member) {
-        d_.fields.push_back(FieldDesc{name, detail::field_kind<F>(), {},
-                                      [member](Behaviour& b, const nlohmann::json& j,
-                                               const ObjectResolver& r) {
-                                          detail::set_field_value(static_cast<T&>(b).*member, j,
-                                                                  r);
-                                      }});
+    template <class F>
+    ClassBuilder& field(const std::string& name, F T::*member) {
+        d_.fields.push_back(
+            FieldDesc{name,
+                      detail::field_kind<F>(),
+                      {},
+                      [member](Behaviour& b, const nlohmann::json& j, const ObjectResolver& r) {
+                          detail::set_field_value(static_cast<T&>(b).*member, j, r);
+                      }});
         return *this;
     }
 
     /// An enum field authored by the names of its values, in order.
     template <class E>
-    ClassBuilder& enum_field(const std::string& name, E T::*member, std::vector<std::string> names) {
+    ClassBuilder& enum_field(const std::string& name, E T::*member,
+                             std::vector<std::string> names) {
         auto names_copy = names;
         d_.fields.push_back(FieldDesc{
             name, FieldKind::Enum, std::move(names),
@@ -133,23 +147,28 @@ public:
     }
 
     ClassBuilder& op(const std::string& name, void (T::*fn)()) {
-        d_.ops.push_back({name, ArgKind::None, [fn](Behaviour& b, const Arg&) { (static_cast<T&>(b).*fn)(); }});
+        d_.ops.push_back(
+            {name, ArgKind::None, [fn](Behaviour& b, const Arg&) { (static_cast<T&>(b).*fn)(); }});
         return *this;
     }
     ClassBuilder& op(const std::string& name, void (T::*fn)(const std::string&)) {
-        d_.ops.push_back({name, ArgKind::Sprite, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.s); }});
+        d_.ops.push_back({name, ArgKind::Sprite,
+                          [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.s); }});
         return *this;
     }
     ClassBuilder& op(const std::string& name, void (T::*fn)(int32_t)) {
-        d_.ops.push_back({name, ArgKind::Int, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.i); }});
+        d_.ops.push_back({name, ArgKind::Int,
+                          [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.i); }});
         return *this;
     }
     ClassBuilder& op(const std::string& name, void (T::*fn)(float)) {
-        d_.ops.push_back({name, ArgKind::Float, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.f); }});
+        d_.ops.push_back({name, ArgKind::Float,
+                          [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.f); }});
         return *this;
     }
     ClassBuilder& op(const std::string& name, void (T::*fn)(Obj)) {
-        d_.ops.push_back({name, ArgKind::Object, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.o); }});
+        d_.ops.push_back({name, ArgKind::Object,
+                          [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.o); }});
         return *this;
     }
 
@@ -165,7 +184,8 @@ private:
 
 class Registry {
 public:
-    template <class T> ClassBuilder<T> add(const std::string& name) {
+    template <class T>
+    ClassBuilder<T> add(const std::string& name) {
         auto d = std::make_unique<ClassDesc>();
         d->name = name;
         d->type = typeid(T);

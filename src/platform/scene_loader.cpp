@@ -26,7 +26,8 @@ public:
                 fail(label, "/" + k, "unknown key");
         if (root.contains("camera")) {
             const json& c = root["camera"];
-            if (c.contains("background")) background_ = vec4(c["background"], label, "/camera/background", {1, 1, 1, 1});
+            if (c.contains("background"))
+                background_ = vec4(c["background"], label, "/camera/background", {1, 1, 1, 1});
         }
         build_list(root, label, Obj(), "");
     }
@@ -72,10 +73,13 @@ private:
         std::string label, path;
     };
 
-    [[noreturn]] static void fail(const std::string& label, const std::string& path, const std::string& what) {
+    [[noreturn]] static void fail(const std::string& label, const std::string& path,
+                                  const std::string& what) {
         throw SceneError(label + ": " + (path.empty() ? "/" : path) + ": " + what);
     }
-    static bool ignorable(const std::string& k) { return k == "note" || k == "comment" || (!k.empty() && k[0] == '_'); }
+    static bool ignorable(const std::string& k) {
+        return k == "note" || k == "comment" || (!k.empty() && k[0] == '_');
+    }
 
     static float num(const json& j, const std::string& label, const std::string& path) {
         if (!j.is_number()) fail(label, path, "expected a number, got " + j.dump());
@@ -93,10 +97,13 @@ private:
         if (!j.is_number_integer()) fail(label, path, "expected an integer, got " + j.dump());
         return j.get<int>();
     }
-    static Vec3 vec3(const json& j, const std::string& label, const std::string& path, Vec3 def = {}) {
-        if (!j.is_array() || j.size() < 2 || j.size() > 3) fail(label, path, "expected [x, y] or [x, y, z]");
+    static Vec3 vec3(const json& j, const std::string& label, const std::string& path,
+                     Vec3 def = {}) {
+        if (!j.is_array() || j.size() < 2 || j.size() > 3)
+            fail(label, path, "expected [x, y] or [x, y, z]");
         Vec3 v = def;
-        for (size_t i = 0; i < j.size(); ++i) v[static_cast<int>(i)] = num(j[i], label, path + "/" + std::to_string(i));
+        for (size_t i = 0; i < j.size(); ++i)
+            v[static_cast<int>(i)] = num(j[i], label, path + "/" + std::to_string(i));
         return v;
     }
     static Vec2 vec2(const json& j, const std::string& label, const std::string& path) {
@@ -104,7 +111,8 @@ private:
         return {num(j[0], label, path + "/0"), num(j[1], label, path + "/1")};
     }
     static Color vec4(const json& j, const std::string& label, const std::string& path, Color def) {
-        if (!j.is_array() || j.size() < 3 || j.size() > 4) fail(label, path, "expected [r, g, b] or [r, g, b, a]");
+        if (!j.is_array() || j.size() < 3 || j.size() > 4)
+            fail(label, path, "expected [r, g, b] or [r, g, b, a]");
         Color c = def;
         c.r = num(j[0], label, path + "/0");
         c.g = num(j[1], label, path + "/1");
@@ -112,14 +120,15 @@ private:
         if (j.size() == 4) c.a = num(j[3], label, path + "/3");
         return c;
     }
-    static void check_keys(const json& j, const std::set<std::string>& allowed, const std::string& label,
-                           const std::string& path) {
+    static void check_keys(const json& j, const std::set<std::string>& allowed,
+                           const std::string& label, const std::string& path) {
         if (!j.is_object()) fail(label, path, "expected an object");
         for (auto& [k, v] : j.items())
             if (!allowed.count(k) && !ignorable(k)) fail(label, path + "/" + k, "unknown key");
     }
 
-    void build_list(const json& root, const std::string& label, Obj parent, const std::string& base) {
+    void build_list(const json& root, const std::string& label, Obj parent,
+                    const std::string& base) {
         if (root.contains("objects")) {
             const json& objs = root["objects"];
             if (!objs.is_array()) fail(label, base + "/objects", "expected a list of objects");
@@ -129,14 +138,17 @@ private:
         if (root.contains("tweens")) {
             const json& tws = root["tweens"];
             if (!tws.is_array()) fail(label, base + "/tweens", "expected a list of tweens");
-            for (size_t i = 0; i < tws.size(); ++i) build_tween(tws[i], label, base + "/tweens/" + std::to_string(i));
+            for (size_t i = 0; i < tws.size(); ++i)
+                build_tween(tws[i], label, base + "/tweens/" + std::to_string(i));
         }
     }
 
-    void build_object(const json& j, const std::string& label, const std::string& path, Obj parent) {
+    void build_object(const json& j, const std::string& label, const std::string& path,
+                      Obj parent) {
         check_keys(j,
-                   {"name", "active", "survive", "position", "rotation", "scale", "sprite", "animator", "collider",
-                    "button", "audio", "particles", "scroll", "text", "behaviours", "children", "include"},
+                   {"name", "active", "survive", "position", "rotation", "scale", "sprite",
+                    "animator", "collider", "button", "audio", "particles", "scroll", "text",
+                    "behaviours", "children", "include"},
                    label, path);
         if (!j.contains("name")) fail(label, path + "/name", "every object needs a name");
         std::string name = str(j["name"], label, path + "/name");
@@ -148,7 +160,8 @@ private:
         if (j.contains("active")) d.active = boolean(j["active"], label, path + "/active");
         if (j.contains("position")) d.local_pos = vec3(j["position"], label, path + "/position");
         if (j.contains("rotation")) d.local_rot = vec3(j["rotation"], label, path + "/rotation");
-        if (j.contains("scale")) d.local_scale = vec3(j["scale"], label, path + "/scale", {1, 1, 1});
+        if (j.contains("scale"))
+            d.local_scale = vec3(j["scale"], label, path + "/scale", {1, 1, 1});
         if (j.contains("sprite")) build_sprite(d, j["sprite"], label, path + "/sprite");
         if (j.contains("animator")) build_animator(d, j["animator"], label, path + "/animator");
         if (j.contains("collider")) {
@@ -156,21 +169,28 @@ private:
             check_keys(c, {"size", "offset", "enabled"}, label, path + "/collider");
             auto& col = o.add_collider();
             if (c.contains("size")) col.size = vec2(c["size"], label, path + "/collider/size");
-            if (c.contains("offset")) col.offset = vec2(c["offset"], label, path + "/collider/offset");
-            if (c.contains("enabled")) col.enabled = boolean(c["enabled"], label, path + "/collider/enabled");
+            if (c.contains("offset"))
+                col.offset = vec2(c["offset"], label, path + "/collider/offset");
+            if (c.contains("enabled"))
+                col.enabled = boolean(c["enabled"], label, path + "/collider/enabled");
         }
         if (j.contains("button")) {
             const json& b = j["button"];
             check_keys(b, {"enabled", "on_click", "pressed_scale"}, label, path + "/button");
             d.button = std::make_unique<Button>();
-            if (b.contains("enabled")) d.button->enabled = boolean(b["enabled"], label, path + "/button/enabled");
-            if (b.contains("pressed_scale")) d.button->pressed_scale = num(b["pressed_scale"], label, path + "/button/pressed_scale");
-            if (b.contains("on_click")) d.button->on_click = bindings(b["on_click"], label, path + "/button/on_click");
+            if (b.contains("enabled"))
+                d.button->enabled = boolean(b["enabled"], label, path + "/button/enabled");
+            if (b.contains("pressed_scale"))
+                d.button->pressed_scale =
+                    num(b["pressed_scale"], label, path + "/button/pressed_scale");
+            if (b.contains("on_click"))
+                d.button->on_click = bindings(b["on_click"], label, path + "/button/on_click");
             if (!d.collider) o.add_collider();
         }
         if (j.contains("audio")) {
             const json& a = j["audio"];
-            check_keys(a, {"clip", "volume", "loop", "music", "play_on_awake", "length"}, label, path + "/audio");
+            check_keys(a, {"clip", "volume", "loop", "music", "play_on_awake", "length"}, label,
+                       path + "/audio");
             d.audio = std::make_unique<AudioSource>();
             d.audio->engine = &e_;
             d.audio->owner = &d;
@@ -178,11 +198,16 @@ private:
                 d.audio->clip = str(a["clip"], label, path + "/audio/clip");
                 d.audio->length = sound_length(d.audio->clip);
             }
-            if (a.contains("volume")) d.audio->volume = num(a["volume"], label, path + "/audio/volume");
+            if (a.contains("volume"))
+                d.audio->volume = num(a["volume"], label, path + "/audio/volume");
             if (a.contains("loop")) d.audio->loop = boolean(a["loop"], label, path + "/audio/loop");
-            if (a.contains("music")) d.audio->music = boolean(a["music"], label, path + "/audio/music");
-            if (a.contains("length")) d.audio->length = num(a["length"], label, path + "/audio/length");
-            if (a.contains("play_on_awake")) d.audio->play_on_awake = boolean(a["play_on_awake"], label, path + "/audio/play_on_awake");
+            if (a.contains("music"))
+                d.audio->music = boolean(a["music"], label, path + "/audio/music");
+            if (a.contains("length"))
+                d.audio->length = num(a["length"], label, path + "/audio/length");
+            if (a.contains("play_on_awake"))
+                d.audio->play_on_awake =
+                    boolean(a["play_on_awake"], label, path + "/audio/play_on_awake");
         }
         if (j.contains("particles")) {
             const json& p = j["particles"];
@@ -192,49 +217,69 @@ private:
                 d.particles->preset_name = str(p["preset"], label, path + "/particles/preset");
                 auto it = e_.particle_presets.find(d.particles->preset_name);
                 if (it == e_.particle_presets.end())
-                    fail(label, path + "/particles/preset", "unknown particle preset \"" + d.particles->preset_name + "\"");
+                    fail(label, path + "/particles/preset",
+                         "unknown particle preset \"" + d.particles->preset_name + "\"");
                 d.particles->preset = it->second;
             }
-            if (p.contains("order")) d.particles->order = integer(p["order"], label, path + "/particles/order");
-            if (p.contains("play_on_awake")) d.particles->play_on_awake = boolean(p["play_on_awake"], label, path + "/particles/play_on_awake");
+            if (p.contains("order"))
+                d.particles->order = integer(p["order"], label, path + "/particles/order");
+            if (p.contains("play_on_awake"))
+                d.particles->play_on_awake =
+                    boolean(p["play_on_awake"], label, path + "/particles/play_on_awake");
         }
         if (j.contains("scroll")) {
             const json& s = j["scroll"];
-            check_keys(s, {"content", "viewport", "content_size", "horizontal", "vertical", "h", "v"}, label, path + "/scroll");
+            check_keys(s,
+                       {"content", "viewport", "content_size", "horizontal", "vertical", "h", "v"},
+                       label, path + "/scroll");
             d.scroll = std::make_unique<ScrollView>();
             auto& sv = *d.scroll;
-            if (s.contains("content")) sv.content = str(s["content"], label, path + "/scroll/content");
-            if (s.contains("viewport")) sv.viewport = vec2(s["viewport"], label, path + "/scroll/viewport");
-            if (s.contains("content_size")) sv.content_size = vec2(s["content_size"], label, path + "/scroll/content_size");
-            if (s.contains("horizontal")) sv.horizontal_enabled = boolean(s["horizontal"], label, path + "/scroll/horizontal");
-            if (s.contains("vertical")) sv.vertical_enabled = boolean(s["vertical"], label, path + "/scroll/vertical");
+            if (s.contains("content"))
+                sv.content = str(s["content"], label, path + "/scroll/content");
+            if (s.contains("viewport"))
+                sv.viewport = vec2(s["viewport"], label, path + "/scroll/viewport");
+            if (s.contains("content_size"))
+                sv.content_size = vec2(s["content_size"], label, path + "/scroll/content_size");
+            if (s.contains("horizontal"))
+                sv.horizontal_enabled =
+                    boolean(s["horizontal"], label, path + "/scroll/horizontal");
+            if (s.contains("vertical"))
+                sv.vertical_enabled = boolean(s["vertical"], label, path + "/scroll/vertical");
             if (s.contains("h")) sv.set_horizontal(num(s["h"], label, path + "/scroll/h"));
             if (s.contains("v")) sv.set_vertical(num(s["v"], label, path + "/scroll/v"));
         }
         if (j.contains("text")) {
             const json& t = j["text"];
-            check_keys(t, {"text", "size", "color", "order", "enabled", "align"}, label, path + "/text");
+            check_keys(t, {"text", "size", "color", "order", "enabled", "align"}, label,
+                       path + "/text");
             d.text = std::make_unique<Text>();
             if (t.contains("text")) d.text->text = str(t["text"], label, path + "/text/text");
             if (t.contains("size")) d.text->size = num(t["size"], label, path + "/text/size");
-            if (t.contains("color")) d.text->color = vec4(t["color"], label, path + "/text/color", d.text->color);
-            if (t.contains("order")) d.text->order = integer(t["order"], label, path + "/text/order");
-            if (t.contains("enabled")) d.text->enabled = boolean(t["enabled"], label, path + "/text/enabled");
-            if (t.contains("align")) d.text->align = integer(t["align"], label, path + "/text/align");
+            if (t.contains("color"))
+                d.text->color = vec4(t["color"], label, path + "/text/color", d.text->color);
+            if (t.contains("order"))
+                d.text->order = integer(t["order"], label, path + "/text/order");
+            if (t.contains("enabled"))
+                d.text->enabled = boolean(t["enabled"], label, path + "/text/enabled");
+            if (t.contains("align"))
+                d.text->align = integer(t["align"], label, path + "/text/align");
         }
         if (j.contains("behaviours")) {
             const json& bs = j["behaviours"];
             if (!bs.is_array()) fail(label, path + "/behaviours", "expected a list");
-            for (size_t i = 0; i < bs.size(); ++i) build_behaviour(o, bs[i], label, path + "/behaviours/" + std::to_string(i));
+            for (size_t i = 0; i < bs.size(); ++i)
+                build_behaviour(o, bs[i], label, path + "/behaviours/" + std::to_string(i));
         }
         if (j.contains("children")) {
             const json& cs = j["children"];
             if (!cs.is_array()) fail(label, path + "/children", "expected a list of objects");
-            for (size_t i = 0; i < cs.size(); ++i) build_object(cs[i], label, path + "/children/" + std::to_string(i), o);
+            for (size_t i = 0; i < cs.size(); ++i)
+                build_object(cs[i], label, path + "/children/" + std::to_string(i), o);
         }
         if (j.contains("include")) {
             std::string file = str(j["include"], label, path + "/include");
-            if (++include_depth_ > 8) fail(label, path + "/include", "prefabs include each other too deeply");
+            if (++include_depth_ > 8)
+                fail(label, path + "/include", "prefabs include each other too deeply");
             std::string plabel = "scenes/" + file;
             json pj = read_json(e_.data_dir + "/scenes/" + file, plabel);
             check_keys(pj, {"objects", "tweens", "name"}, plabel, "");
@@ -242,7 +287,8 @@ private:
             --include_depth_;
         }
         if (j.contains("survive") && boolean(j["survive"], label, path + "/survive")) {
-            if (parent) fail(label, path + "/survive", "only a root object can survive scene loads");
+            if (parent)
+                fail(label, path + "/survive", "only a root object can survive scene loads");
             o.survive();
         }
     }
@@ -255,17 +301,21 @@ private:
             return 0;
         }
         char riff[12];
-        if (!f.read(riff, 12) || std::string(riff, 4) != "RIFF" || std::string(riff + 8, 4) != "WAVE") return 0;
+        if (!f.read(riff, 12) || std::string(riff, 4) != "RIFF" ||
+            std::string(riff + 8, 4) != "WAVE")
+            return 0;
         uint32_t byte_rate = 0;
         for (;;) {
             char hdr[8];
             if (!f.read(hdr, 8)) return 0;
-            uint32_t size = uint8_t(hdr[4]) | uint8_t(hdr[5]) << 8 | uint8_t(hdr[6]) << 16 | uint32_t(uint8_t(hdr[7])) << 24;
+            uint32_t size = uint8_t(hdr[4]) | uint8_t(hdr[5]) << 8 | uint8_t(hdr[6]) << 16 |
+                            uint32_t(uint8_t(hdr[7])) << 24;
             std::string id(hdr, 4);
             if (id == "fmt ") {
                 std::string fmt(size, '\0');
                 if (!f.read(fmt.data(), size) || size < 12) return 0;
-                byte_rate = uint8_t(fmt[8]) | uint8_t(fmt[9]) << 8 | uint8_t(fmt[10]) << 16 | uint32_t(uint8_t(fmt[11])) << 24;
+                byte_rate = uint8_t(fmt[8]) | uint8_t(fmt[9]) << 8 | uint8_t(fmt[10]) << 16 |
+                            uint32_t(uint8_t(fmt[11])) << 24;
             } else if (id == "data") {
                 return byte_rate ? float(size) / float(byte_rate) : 0;
             } else {
@@ -274,8 +324,11 @@ private:
         }
     }
 
-    void build_sprite(ObjectData& d, const json& s, const std::string& label, const std::string& path) {
-        check_keys(s, {"sprites", "current", "size", "pivot", "color", "order", "enabled", "flip_x"}, label, path);
+    void build_sprite(ObjectData& d, const json& s, const std::string& label,
+                      const std::string& path) {
+        check_keys(s,
+                   {"sprites", "current", "size", "pivot", "color", "order", "enabled", "flip_x"},
+                   label, path);
         d.sprite = std::make_unique<Sprite>();
         Sprite& sp = *d.sprite;
         sp.log = &e_.log;
@@ -294,16 +347,20 @@ private:
                 } else {
                     check_keys(list[i], {"file", "name", "size", "pivot"}, label, p);
                     info.file = str(list[i].value("file", json()), label, p + "/file");
-                    if (list[i].contains("name")) info.name = str(list[i]["name"], label, p + "/name");
-                    if (list[i].contains("size")) info.size = vec2(list[i]["size"], label, p + "/size");
-                    if (list[i].contains("pivot")) info.pivot = vec2(list[i]["pivot"], label, p + "/pivot");
+                    if (list[i].contains("name"))
+                        info.name = str(list[i]["name"], label, p + "/name");
+                    if (list[i].contains("size"))
+                        info.size = vec2(list[i]["size"], label, p + "/size");
+                    if (list[i].contains("pivot"))
+                        info.pivot = vec2(list[i]["pivot"], label, p + "/pivot");
                 }
                 if (!std::filesystem::exists(e_.data_dir + "/assets/art/" + info.file))
                     fail(label, p, "no such art file assets/art/" + info.file);
                 if (info.name.empty()) info.name = std::filesystem::path(info.file).stem().string();
                 bool own_size = list[i].is_object() && list[i].contains("size");
                 if (!own_size) info.size = size ? *size : e_.svg_size(info.file);
-                if (pivot && !(list[i].is_object() && list[i].contains("pivot"))) info.pivot = *pivot;
+                if (pivot && !(list[i].is_object() && list[i].contains("pivot")))
+                    info.pivot = *pivot;
                 sp.sprites.push_back(info);
             }
         }
@@ -311,7 +368,8 @@ private:
             const json& c = s["current"];
             if (c.is_string()) {
                 sp.current = sp.index_of(c.get<std::string>());
-                if (sp.current < 0) fail(label, path + "/current", "no sprite " + c.dump() + " in the list");
+                if (sp.current < 0)
+                    fail(label, path + "/current", "no sprite " + c.dump() + " in the list");
             } else {
                 sp.current = integer(c, label, path + "/current");
                 if (sp.current < -1 || sp.current >= static_cast<int>(sp.sprites.size()))
@@ -326,20 +384,24 @@ private:
         if (s.contains("flip_x")) sp.flip_x = boolean(s["flip_x"], label, path + "/flip_x");
     }
 
-    void build_animator(ObjectData& d, const json& a, const std::string& label, const std::string& path) {
+    void build_animator(ObjectData& d, const json& a, const std::string& label,
+                        const std::string& path) {
         check_keys(a, {"clips", "default", "autoplay"}, label, path);
         if (!d.sprite) fail(label, path, "an animator needs a sprite on the same object");
         d.animator = std::make_unique<Animator>();
         if (a.contains("clips")) {
-            if (!a["clips"].is_object()) fail(label, path + "/clips", "expected an object of clips");
+            if (!a["clips"].is_object())
+                fail(label, path + "/clips", "expected an object of clips");
             for (auto& [name, c] : a["clips"].items()) {
                 std::string cp = path + "/clips/" + name;
                 check_keys(c, {"frames", "fps", "loop"}, label, cp);
                 AnimClip clip;
                 if (c.contains("frames")) {
                     for (size_t i = 0; i < c["frames"].size(); ++i) {
-                        std::string f = str(c["frames"][i], label, cp + "/frames/" + std::to_string(i));
-                        if (d.sprite->index_of(f) < 0) fail(label, cp + "/frames/" + std::to_string(i), "no sprite " + f);
+                        std::string f =
+                            str(c["frames"][i], label, cp + "/frames/" + std::to_string(i));
+                        if (d.sprite->index_of(f) < 0)
+                            fail(label, cp + "/frames/" + std::to_string(i), "no sprite " + f);
                         clip.frames.push_back(f);
                     }
                 }
@@ -348,8 +410,10 @@ private:
                 d.animator->clips[name] = clip;
             }
         }
-        if (a.contains("default")) d.animator->default_clip = str(a["default"], label, path + "/default");
-        if (a.contains("autoplay") && boolean(a["autoplay"], label, path + "/autoplay")) autoplay_anims_.push_back(d.id);
+        if (a.contains("default"))
+            d.animator->default_clip = str(a["default"], label, path + "/default");
+        if (a.contains("autoplay") && boolean(a["autoplay"], label, path + "/autoplay"))
+            autoplay_anims_.push_back(d.id);
     }
 
     void build_behaviour(Obj o, const json& j, const std::string& label, const std::string& path) {
@@ -372,13 +436,15 @@ private:
             if (!fs.is_object()) fail(label, path + "/fields", "expected an object");
             for (auto& [k, v] : fs.items()) {
                 const FieldDesc* fd = desc->field(k);
-                if (!fd) fail(label, path + "/fields/" + k, "unknown field \"" + k + "\" of " + cls);
+                if (!fd)
+                    fail(label, path + "/fields/" + k, "unknown field \"" + k + "\" of " + cls);
                 pending_fields_.push_back({raw, fd, v, label, path + "/fields/" + k});
             }
         }
     }
 
-    std::vector<std::shared_ptr<Binding>> bindings(const json& list, const std::string& label, const std::string& path) {
+    std::vector<std::shared_ptr<Binding>> bindings(const json& list, const std::string& label,
+                                                   const std::string& path) {
         if (!list.is_array()) fail(label, path, "expected a list of calls");
         std::vector<std::shared_ptr<Binding>> out;
         for (size_t i = 0; i < list.size(); ++i) {
@@ -397,7 +463,8 @@ private:
             bool has_arg = j.contains("arg") && !j["arg"].is_null();
             switch (op->arg) {
                 case ArgKind::None:
-                    if (has_arg) fail(label, p + "/arg", b->cls + "." + b->op + " takes no argument");
+                    if (has_arg)
+                        fail(label, p + "/arg", b->cls + "." + b->op + " takes no argument");
                     break;
                 case ArgKind::Sprite:
                 case ArgKind::Object:
@@ -409,9 +476,11 @@ private:
                     b->arg.s = str(j["arg"], label, p + "/arg");
                     break;
                 case ArgKind::Int: {
-                    if (!has_arg || !j["arg"].is_number_integer()) fail(label, p + "/arg", b->cls + "." + b->op + " needs an integer");
+                    if (!has_arg || !j["arg"].is_number_integer())
+                        fail(label, p + "/arg", b->cls + "." + b->op + " needs an integer");
                     auto v = j["arg"].get<int64_t>();
-                    if (v < INT32_MIN || v > INT32_MAX) fail(label, p + "/arg", "out of the 32-bit range");
+                    if (v < INT32_MIN || v > INT32_MAX)
+                        fail(label, p + "/arg", "out of the 32-bit range");
                     b->arg.i = static_cast<int32_t>(v);
                     break;
                 }
@@ -427,8 +496,9 @@ private:
     }
 
     void build_tween(const json& j, const std::string& label, const std::string& path) {
-        check_keys(j, {"id", "target", "type", "to", "duration", "delay", "ease", "loops", "loop_type", "autoplay",
-                       "on_complete", "power", "jumps", "vibrato", "randomness"},
+        check_keys(j,
+                   {"id", "target", "type", "to", "duration", "delay", "ease", "loops", "loop_type",
+                    "autoplay", "on_complete", "power", "jumps", "vibrato", "randomness"},
                    label, path);
         Tween t;
         t.authored = true;
@@ -436,16 +506,23 @@ private:
         if (j.contains("id")) t.id = str(j["id"], label, path + "/id");
         std::string target = str(j.value("target", json()), label, path + "/target");
         auto it = by_name_.find(target);
-        if (it == by_name_.end()) fail(label, path + "/target", "no object named \"" + target + "\" in this file");
+        if (it == by_name_.end())
+            fail(label, path + "/target", "no object named \"" + target + "\" in this file");
         t.target = it->second;
         std::string type = str(j.value("type", json()), label, path + "/type");
         static const std::map<std::string, TweenProp> props = {
-            {"move", TweenProp::Move},           {"move_x", TweenProp::MoveX},
-            {"move_y", TweenProp::MoveY},        {"local_move", TweenProp::LocalMove},
-            {"local_move_x", TweenProp::LocalMoveX}, {"local_move_y", TweenProp::LocalMoveY},
-            {"rotate", TweenProp::Rotate},       {"rotate_full", TweenProp::RotateFull},
-            {"scale", TweenProp::Scale},         {"shake_scale", TweenProp::ShakeScale},
-            {"jump", TweenProp::Jump},           {"fade", TweenProp::Fade},
+            {"move", TweenProp::Move},
+            {"move_x", TweenProp::MoveX},
+            {"move_y", TweenProp::MoveY},
+            {"local_move", TweenProp::LocalMove},
+            {"local_move_x", TweenProp::LocalMoveX},
+            {"local_move_y", TweenProp::LocalMoveY},
+            {"rotate", TweenProp::Rotate},
+            {"rotate_full", TweenProp::RotateFull},
+            {"scale", TweenProp::Scale},
+            {"shake_scale", TweenProp::ShakeScale},
+            {"jump", TweenProp::Jump},
+            {"fade", TweenProp::Fade},
             {"color", TweenProp::Colour}};
         auto pit = props.find(type);
         if (pit == props.end()) fail(label, path + "/type", "unknown tween type \"" + type + "\"");
@@ -454,20 +531,35 @@ private:
         const json& to = j["to"];
         switch (t.prop) {
             case TweenProp::MoveX:
-            case TweenProp::LocalMoveX: t.to.x = num(to, label, path + "/to"); break;
+            case TweenProp::LocalMoveX:
+                t.to.x = num(to, label, path + "/to");
+                break;
             case TweenProp::MoveY:
-            case TweenProp::LocalMoveY: t.to.y = num(to, label, path + "/to"); break;
-            case TweenProp::Fade: t.cto.a = num(to, label, path + "/to"); break;
-            case TweenProp::Colour: t.cto = vec4(to, label, path + "/to", {1, 1, 1, 1}); break;
-            default: t.to = vec3(to, label, path + "/to"); break;
+            case TweenProp::LocalMoveY:
+                t.to.y = num(to, label, path + "/to");
+                break;
+            case TweenProp::Fade:
+                t.cto.a = num(to, label, path + "/to");
+                break;
+            case TweenProp::Colour:
+                t.cto = vec4(to, label, path + "/to", {1, 1, 1, 1});
+                break;
+            default:
+                t.to = vec3(to, label, path + "/to");
+                break;
         }
         if (t.prop == TweenProp::Jump) {
             t.p1 = j.contains("power") ? num(j["power"], label, path + "/power") : 1.0f;
-            t.p2 = j.contains("jumps") ? static_cast<float>(integer(j["jumps"], label, path + "/jumps")) : 1.0f;
+            t.p2 = j.contains("jumps")
+                       ? static_cast<float>(integer(j["jumps"], label, path + "/jumps"))
+                       : 1.0f;
         }
         if (t.prop == TweenProp::ShakeScale) {
-            t.p1 = j.contains("vibrato") ? static_cast<float>(integer(j["vibrato"], label, path + "/vibrato")) : 10.0f;
-            t.p2 = j.contains("randomness") ? num(j["randomness"], label, path + "/randomness") : 90.0f;
+            t.p1 = j.contains("vibrato")
+                       ? static_cast<float>(integer(j["vibrato"], label, path + "/vibrato"))
+                       : 10.0f;
+            t.p2 = j.contains("randomness") ? num(j["randomness"], label, path + "/randomness")
+                                            : 90.0f;
         }
         t.duration = j.contains("duration") ? num(j["duration"], label, path + "/duration") : 1.0f;
         if (j.contains("delay")) t.delay = num(j["delay"], label, path + "/delay");
@@ -478,13 +570,18 @@ private:
         if (j.contains("loops")) t.loops = integer(j["loops"], label, path + "/loops");
         if (j.contains("loop_type")) {
             std::string lt = str(j["loop_type"], label, path + "/loop_type");
-            if (lt == "restart") t.loop_type = LoopType::Restart;
-            else if (lt == "yoyo" || lt == "pingpong" || lt == "pingPong") t.loop_type = LoopType::Yoyo;
-            else fail(label, path + "/loop_type", "expected restart or yoyo");
+            if (lt == "restart")
+                t.loop_type = LoopType::Restart;
+            else if (lt == "yoyo" || lt == "pingpong" || lt == "pingPong")
+                t.loop_type = LoopType::Yoyo;
+            else
+                fail(label, path + "/loop_type", "expected restart or yoyo");
         }
-        if (j.contains("on_complete")) t.bindings = bindings(j["on_complete"], label, path + "/on_complete");
+        if (j.contains("on_complete"))
+            t.bindings = bindings(j["on_complete"], label, path + "/on_complete");
         // An autoplay tween is added already started; the others wait for play(id).
-        if (j.contains("autoplay") && boolean(j["autoplay"], label, path + "/autoplay")) t.state = TweenState::Delay;
+        if (j.contains("autoplay") && boolean(j["autoplay"], label, path + "/autoplay"))
+            t.state = TweenState::Delay;
         e_.tweens.add(std::move(t));
     }
 
@@ -510,7 +607,8 @@ private:
 };
 
 namespace {
-std::string scene_file_for(const std::vector<SceneEntry>& build, const std::string& name, int& index) {
+std::string scene_file_for(const std::vector<SceneEntry>& build, const std::string& name,
+                           int& index) {
     index = -1;
     for (size_t i = 0; i < build.size(); ++i)
         if (build[i].name == name) {
@@ -555,7 +653,8 @@ bool Engine::load_scene_text(const std::string& text, const std::string& label) 
     return install_scene(&root, label, scene, index);
 }
 
-bool Engine::install_scene(const void* root_ptr, const std::string& label, const std::string& scene, int index) {
+bool Engine::install_scene(const void* root_ptr, const std::string& label, const std::string& scene,
+                           int index) {
     const json& root = *static_cast<const json*>(root_ptr);
     int old_gen = scene_gen_;
     ++scene_gen_;

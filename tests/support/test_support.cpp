@@ -29,7 +29,9 @@ void TestEngine::frames(int n) {
     }
 }
 
-void TestEngine::seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+void TestEngine::seconds(double s) {
+    frames(static_cast<int>(s * 60 + 0.5));
+}
 
 bool TestEngine::load_json(const std::string& text) {
     bool ok = e.load_scene_text(text, "test scene");
@@ -54,8 +56,12 @@ void TestEngine::pointer_move(Vec3 world) {
     px_ = {p.x, p.y};
 }
 
-void TestEngine::pointer_up() { pressed_ = false; }
-void TestEngine::back(bool held) { back_ = held; }
+void TestEngine::pointer_up() {
+    pressed_ = false;
+}
+void TestEngine::back(bool held) {
+    back_ = held;
+}
 
 bool TestEngine::logged(std::string_view line) const {
     for (auto& l : debug_lines)

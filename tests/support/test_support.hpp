@@ -36,8 +36,8 @@ public:
     void back(bool held);
 
     Obj obj(std::string_view name) { return e.try_find(name); }
-    bool logged(std::string_view line) const;  // exact debug line seen
-    bool errored(std::string_view part) const; // an error line containing part
+    bool logged(std::string_view line) const;   // exact debug line seen
+    bool errored(std::string_view part) const;  // an error line containing part
     int count_events(std::string_view prefix) const;
 
 private:

@@ -2,16 +2,16 @@
 // preferences, and a loop does not outlive its object. With the dummy audio driver the mixer
 // opens a device that plays into nothing, so channels can be watched.
 
+#include "platform/backend_sdl/audio.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/backend_sdl/audio.hpp"
 #include "support/test_support.hpp"
 
 namespace sk {
@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put16(std::ofstream& f, uint16_t v) { f.put(char(v & 0xff)).put(char(v >> 8)); }
+void put16(std::ofstream& f, uint16_t v) {
+    f.put(char(v & 0xff)).put(char(v >> 8));
+}
 void put32(std::ofstream& f, uint32_t v) {
     put16(f, uint16_t(v & 0xffff));
     put16(f, uint16_t(v >> 16));
@@ -51,10 +53,9 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         // ctest runs each case in its own process, side by side: each gets its own folder.
         dir = fs::temp_directory_path() /
-              ("sk_audio_test_" + std::string(::testing::UnitTest::GetInstance()
-                                                  ->current_test_info()
-                                                  ->name()) +
-               "_" + std::to_string(getpid()));
+              ("sk_audio_test_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fs::create_directories(dir);
         write_wav(dir / "pour.wav", 2.0);
         write_wav(dir / "song.wav", 3.0);
@@ -185,9 +186,7 @@ TEST(SoundLength, ReadsHeadersWithoutADevice) {
     fs::create_directories(dir);
     write_wav(dir / "two.wav", 2.0, 44100);
     write_wav(dir / "short.wav", 0.25, 8000);
-    {
-        std::ofstream(dir / "junk.wav") << "RIFF not really";
-    }
+    { std::ofstream(dir / "junk.wav") << "RIFF not really"; }
     // Two Ogg pages: a Vorbis identification header at 44100 Hz, then a last page at
     // sample 66150 (1.5 s).
     {

@@ -266,7 +266,8 @@ TEST_F(EngineTest, InstantiateCopiesTheTreeAtAPositionWithNoRotation) {
 }
 
 TEST_F(EngineTest, RoutinesRunAtOnceAndResumeOnExactFrames) {
-    ASSERT_TRUE(t.load_json(R"({"objects": [{"name": "s", "behaviours": [{"class": "Sequencer"}]}]})"));
+    ASSERT_TRUE(
+        t.load_json(R"({"objects": [{"name": "s", "behaviours": [{"class": "Sequencer"}]}]})"));
     auto* s = t.obj("s").get<Sequencer>();
     t.frames(5);  // frame numbers above 0, so the tick marks (negated) stay apart
     int64_t f0 = t.e.frame_count();
@@ -282,7 +283,8 @@ TEST_F(EngineTest, RoutinesRunAtOnceAndResumeOnExactFrames) {
 }
 
 TEST_F(EngineTest, RoutinesEndWithTheirOwner) {
-    ASSERT_TRUE(t.load_json(R"({"objects": [{"name": "s", "behaviours": [{"class": "Sequencer"}]}]})"));
+    ASSERT_TRUE(
+        t.load_json(R"({"objects": [{"name": "s", "behaviours": [{"class": "Sequencer"}]}]})"));
     auto* s = t.obj("s").get<Sequencer>();
     s->start_routine(s->chain());
     EXPECT_EQ(t.e.routine_count(), 1u);
@@ -297,7 +299,10 @@ TEST_F(EngineTest, DropTestIsStrictIgnoresDepthAndReadsBoundsAfresh) {
         {"name": "target", "position": [0, 0, 7],
          "sprite": {"sprites": ["ui/button_round.svg"], "size": [2, 4]}}]})"));
     Rect b = t.obj("target").bounds();
-    struct Case { float x, y; bool inside; };
+    struct Case {
+        float x, y;
+        bool inside;
+    };
     for (Case c : {Case{0, 0, true}, Case{-1, 0, false}, Case{1, 0, false}, Case{0, 2, false},
                    Case{0, -2, false}, Case{0.99f, 1.99f, true}, Case{1.01f, 0, false}})
         EXPECT_EQ(b.contains_strict(c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -309,7 +314,8 @@ TEST_F(EngineTest, DropTestIsStrictIgnoresDepthAndReadsBoundsAfresh) {
 }
 
 TEST_F(EngineTest, CameraRoundTripAndSafeArea) {
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1920, 1080}, std::pair{600, 1600}}) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1920, 1080},
+                        std::pair{600, 1600}}) {
         t.e.camera.screen_w = w;
         t.e.camera.screen_h = h;
         Vec3 p = t.e.camera.screen_to_world(t.e.camera.world_to_screen({1.5f, -2.5f, 0}));
@@ -342,7 +348,10 @@ TEST_F(EngineTest, ButtonClickCallsItsBindingsOnlyWhenEnabled) {
 }
 
 TEST(SceneFileErrors, NameTheFileAndTheJsonPath) {
-    struct Case { const char* json; const char* expected; };
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
     const Case cases[] = {
         {R"({"objects": [{"name": "a", "behaviours": [{"class": "Nope"}]}]})",
          "bad: /objects/0/behaviours/0/class: unknown class \"Nope\""},
@@ -380,8 +389,8 @@ TEST(SceneFileErrors, NameTheFileAndTheJsonPath) {
         TestEngine t;
         ASSERT_TRUE(t.load_json(R"({"name": "keep", "objects": [{"name": "still_here"}]})"));
         EXPECT_FALSE(t.e.load_scene_text(c.json, "bad"));
-        EXPECT_TRUE(t.errored(c.expected)) << c.expected << "\n got: "
-                                           << (t.error_lines.empty() ? "" : t.error_lines.back());
+        EXPECT_TRUE(t.errored(c.expected))
+            << c.expected << "\n got: " << (t.error_lines.empty() ? "" : t.error_lines.back());
         EXPECT_EQ(t.e.scene_name(), "keep");  // the scene on screen stays
         EXPECT_TRUE(t.obj("still_here"));
         EXPECT_FALSE(t.obj("a"));
