@@ -1,4 +1,4 @@
-# make play   build and open the game in a window
+# make play   build and open the game in a window (SCENE=showcase opens that scene first)
 # make test   install what is missing, build the dev preset and run every test
 # make demo   play the demo scripts headless and write their traces and screenshots
 # make bench  build the release preset and run the benchmarks
@@ -16,7 +16,7 @@ build: deps
 play: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target sunny-kitchen
-	./build/release/sunny-kitchen
+	./build/release/sunny-kitchen $(if $(SCENE),--scene "$(SCENE)")
 
 test: build
 	ctest --preset dev
