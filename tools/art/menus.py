@@ -186,9 +186,21 @@ def choice_tile(S=150):
             + ellipse(S * 0.32, S * 0.18, S * 0.16, S * 0.05, "#ffe4ec"))
 
 
-# ------------------------------------------------------------------ backgrounds (700 x 1100)
+# ------------------------------------------------------------------ backgrounds
 
+# Every background is laid out on a 700 x 1100 stage (7 x 11 units, what a 9:16 phone sees with
+# room to spare); the picture goes on past it by EX on each side and EY above and below, so a
+# 3:4 tablet (7.5 units wide) and a 9:20 phone (about 12.9 units tall) see it end to end too. The
+# objects of a scene line up with the stage, which sits in the middle of the canvas.
 BW, BH = 700, 1100
+EX, EY = 50, 150
+CW, CH = BW + 2 * EX, BH + 2 * EY
+L, T, R, B = -EX, -EY, BW + EX, BH + EY  # the canvas' edges in stage coordinates
+
+
+def bg_canvas(body):
+    """The stage drawing moved into the middle of the full canvas."""
+    return g(body, EX, EY)
 
 
 def tiles(x0, y0, x1, y1, step, col=WALL_LIGHT, line_col=TILE_LINE):
@@ -229,9 +241,9 @@ def window(x, y, w, h):
     return "".join(out)
 
 
-def counter(top, bottom=BH, doors=True):
-    out = [rect(-10, top, BW + 20, 34, 10, WOOD_LIGHT, 6),
-           rect(-10, top + 30, BW + 20, bottom - top, 0, WOOD, 6)]
+def counter(top, bottom=B, doors=True):
+    out = [rect(L - 10, top, R - L + 20, 34, 10, WOOD_LIGHT, 6),
+           rect(L - 10, top + 30, R - L + 20, bottom - top, 0, WOOD, 6)]
     if doors:
         dw = (BW - 60) / 3
         for i in range(3):
@@ -242,8 +254,24 @@ def counter(top, bottom=BH, doors=True):
 
 
 def bunting(y, cols=(RED, RIND, "#ffcc33", "#4fb3f0", PINK)):
-    out = [path(f"M-10 {y} Q{BW / 2} {y + 60} {BW + 10} {y}", None, 4, stroke=OL)]
-    for i in range(11):
+    # the string is one parabola from (-10, y) to (BW + 10, y), sagging 30 in the middle; past
+    # the stage it goes on along the same curve
+    def sag(x):
+        u = (x + 10) / (BW + 20)
+        return y + 120 * u * (1 - u)
+
+    def slope(x):
+        u = (x + 10) / (BW + 20)
+        return 120 * (1 - 2 * u) / (BW + 20)
+
+    def piece(a, b):
+        c = (a + b) / 2
+        return f"Q{n(c)} {n(sag(a) + slope(a) * (c - a))} {n(b)} {n(sag(b))}"
+
+    d = (f"M{n(L - 10)} {n(sag(L - 10))} {piece(L - 10, -10)} Q{BW / 2} {y + 60} {BW + 10} {y} "
+         f"{piece(BW + 10, R + 10)}")
+    out = [path(d, None, 4, stroke=OL)]
+    for i in range(-1, 12):
         x = 10 + i * 66
         t = x / BW
         yy = y + 60 * 4 * t * (1 - t) * 0.5 * 2 * 0.5 + 60 * (4 * t * (1 - t)) * 0.5
@@ -252,27 +280,35 @@ def bunting(y, cols=(RED, RIND, "#ffcc33", "#4fb3f0", PINK)):
 
 
 def polka(col, r=9, step=70, op=0.5, y0=0, y1=BH):
+    """Dots on a wall from y0 to y1; a wall that starts at the stage's top goes on above it."""
     out = []
-    for j, y in enumerate(range(y0 + 20, y1, step)):
-        for x in range(20 + (step // 2 if j % 2 else 0), BW, step):
+    j0 = -2 * (EY // (2 * step) + 1) if y0 <= 0 else 0
+    for j in range(j0, (y1 - y0 - 20 + step - 1) // step):
+        y = y0 + 20 + j * step
+        x = 20 + (step // 2 if j % 2 else 0)
+        while x - step > L - r:
+            x -= step
+        while x < R + r:
             out.append(circle(x, y, r, col, op=op))
+            x += step
     return "".join(out)
 
 
-def gingham(y0, y1, col="#ff8fa8"):
-    out = [rect(0, y0, BW, y1 - y0, 0, WHITE)]
+def gingham(y0, y1=B, col="#ff8fa8"):
+    out = [rect(L, y0, R - L, y1 - y0, 0, WHITE)]
     step = 50
-    for x in range(0, BW, step * 2):
+    for x in range(-2 * step, R, step * 2):
         out.append(rect(x, y0, step, y1 - y0, 0, col, op=0.45))
     for y in range(int(y0), int(y1), step * 2):
-        out.append(rect(0, y, BW, step, 0, col, op=0.45))
-    out.append(line(0, y0, BW, y0, OL, 6))
+        out.append(rect(L, y, R - L, step, 0, col, op=0.45))
+    out.append(line(L, y0, R, y0, OL, 6))
     return "".join(out)
 
 
 def splash_bg():
     defs = lin_grad("sky", [("0%", "#fff4d8"), ("100%", "#ffc9c9")])
-    out = [rect(0, 0, BW, BH, 0, "url(#sky)")]
+    out = [rect(L, T, R - L, -T, 0, "#fff4d8"), rect(L, 0, R - L, BH, 0, "url(#sky)"),
+           rect(L, BH, R - L, B - BH, 0, "#ffc9c9")]
     cx, cy = BW / 2, 470
     for i in range(18):
         a0 = math.radians(i * 20)
@@ -281,22 +317,23 @@ def splash_bg():
         out.append(poly([(cx, cy), (cx + r * math.cos(a0), cy + r * math.sin(a0)),
                          (cx + r * math.cos(a1), cy + r * math.sin(a1))], WHITE, op=0.3))
     out.append(circle(cx, cy, 300, WHITE, op=0.35))
-    out.append(path(f"M0 900 Q175 840 350 890 Q525 940 700 880 L700 1100 L0 1100 Z", RIND_LIGHT))
-    out.append(path(f"M0 960 Q175 920 350 960 Q525 1000 700 950 L700 1100 L0 1100 Z", RIND))
+    # the hills run on past the stage along their slope at the edges
+    out.append(path(f"M{L} 917 L0 900 Q175 840 350 890 Q525 940 700 880 L{R} 863 L{R} {B} L{L} {B} Z", RIND_LIGHT))
+    out.append(path(f"M{L} 960 L0 960 Q175 920 350 960 Q525 1000 700 950 L{R} 943 L{R} {B} L{L} {B} Z", RIND))
     for x, y, s, a in ((90, 150, 0.35, -20), (610, 220, 0.3, 25), (80, 760, 0.3, 15), (620, 700, 0.35, -15)):
         out.append(g(slice_full(0, 0, 100, 90, seeds=True, sw=6), x, y, s, rot=a))
     return out, defs
 
 
 def menu_bg():
-    out = [rect(0, 0, BW, BH, 0, WALL), polka("#ffd0b0", 8, 64, 0.8, 0, 760)]
+    out = [rect(L, T, R - L, B - T, 0, WALL), polka("#ffd0b0", 8, 64, 0.8, 0, 760)]
     out.append(window(200, 130, 300, 250))
     # shelves with jars on both sides
     for sx in (40, 560):
         out.append(rect(sx - 20, 470, 140, 18, 8, WOOD_DARK, 5))
         out.append(rect(sx, 400, 40, 70, 12, "#bfe9ff", 5) + rect(sx + 4, 392, 32, 14, 6, RED, 4))
         out.append(rect(sx + 54, 420, 46, 50, 14, "#ffe38a", 5) + rect(sx + 58, 410, 38, 14, 6, RIND, 4))
-    out.append(tiles(0, 760, BW, 860, 50))
+    out.append(tiles(L, 760, R, 860, 50))
     out.append(counter(850))
     # a pot of flowers and a cookie jar at the ends of the counter
     out.append(rect(30, 770, 80, 84, 18, "#ff8f6a", 5) + circle(52, 760, 20, "#ffcc33", 4)
@@ -307,19 +344,23 @@ def menu_bg():
 
 
 def scene1_bg():
-    out = [rect(0, 0, BW, BH, 0, "#fff0d4"), polka("#ffe0a8", 10, 80, 0.8, 0, 800), bunting(60)]
+    out = [rect(L, T, R - L, B - T, 0, "#fff0d4"), polka("#ffe0a8", 10, 80, 0.8, 0, 800), bunting(60)]
     out.append(bunting(170, (PINK, "#ffcc33", RIND_LIGHT, "#9ad6fa")))
-    out.append(gingham(830, BH))
+    out.append(gingham(830))
     out.append(ellipse(BW / 2, 830, 300, 16, "#000000", op=0.06))
     return out, ""
 
 
 def loading_bg():
     defs = lin_grad("lg", [("0%", "#ffe0e8"), ("100%", "#ffc0cf")])
-    out = [rect(0, 0, BW, BH, 0, "url(#lg)")]
-    for j, y in enumerate(range(60, BH, 150)):
-        for i, x in enumerate(range(60 + (75 if j % 2 else 0), BW, 150)):
-            out.append(g(path("M-30 0 A30 26 0 0 0 30 0 Z", WHITE, op=0.45), x, y, rot=(i + j) * 25))
+    out = [rect(L, T, R - L, -T, 0, "#ffe0e8"), rect(L, 0, R - L, BH, 0, "url(#lg)"),
+           rect(L, BH, R - L, B - BH, 0, "#ffc0cf")]
+    for j in range(-2, 10):
+        y = 60 + j * 150
+        for i in range(-1, 6):
+            x = 60 + (75 if j % 2 else 0) + i * 150
+            if L - 40 < x < R + 40 and y < B + 40:
+                out.append(g(path("M-30 0 A30 26 0 0 0 30 0 Z", WHITE, op=0.45), x, y, rot=(i + j) * 25))
     return out, defs
 
 
@@ -345,4 +386,4 @@ def make():
                            ("scene1_bg", scene1_bg, "recipe choice background: bunting, dotted wall, a gingham table"),
                            ("loading_bg", loading_bg, "loading scene background: pink with pale slice shapes")):
         body, defs = fn()
-        write(f"bg/{name}.svg", BW, BH, "".join(body), what, defs)
+        write(f"bg/{name}.svg", CW, CH, bg_canvas("".join(body)), what, defs)

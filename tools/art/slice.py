@@ -3,7 +3,7 @@
 import math
 
 from common import *  # noqa: F401,F403
-from menus import BH, BW, bunting, counter, gingham, polka, sparkle4, tiles, window
+from menus import B, BW, CH, CW, L, R, T, bg_canvas, bunting, counter, gingham, polka, sparkle4, tiles, window
 from treats import half_ellipse
 
 F = "slice"
@@ -207,9 +207,11 @@ def bar_tile(drawing, col):
 
 
 def shelf():
-    return (rect(-10, 30, 720, 130, 0, "#f0b87e", 6) + rect(-10, 14, 720, 30, 10, WOOD_LIGHT, 6)
-            + rect(-10, 150, 720, 30, 0, WOOD_DARK, 6)
-            + "".join(line(40 + i * 130, 60, 110 + i * 130, 60, "#f7cc98", 5) for i in range(6)))
+    # laid out on 700 px like the backgrounds' stage, with 50 px more on each side for tablets
+    body = (rect(-60, 30, 820, 130, 0, "#f0b87e", 6) + rect(-60, 14, 820, 30, 10, WOOD_LIGHT, 6)
+            + rect(-60, 150, 820, 30, 0, WOOD_DARK, 6)
+            + "".join(line(40 + i * 130, 60, 110 + i * 130, 60, "#f7cc98", 5) for i in range(-1, 6)))
+    return g(body, 50, 0)
 
 
 def spoon(sugar=True):
@@ -477,16 +479,17 @@ def tray_v(W=210, H=700):
             + rect(22, 22, W - 44, H - 52, 24, "#fff3df", 4, stroke="#e6b987"))
 
 
-# ------------------------------------------------------------------ backgrounds (700 x 1100)
+# ------------------------------------------------------------------ backgrounds
+# (the 700 x 1100 stage in the middle of a larger canvas, see menus.py)
 
 
 def mixing_bg():
-    out = [rect(0, 0, BW, BH, 0, "#ffe9cf"), tiles(0, 0, BW, 470, 70, "#fff4e4", "#f6dcbc"),
-           window(230, 60, 240, 190), rect(0, 440, BW, 40, 0, WOOD_DARK, 0)]
-    out.append(rect(-10, 450, BW + 20, 40, 12, WOOD_LIGHT, 6))
-    out.append(rect(-10, 484, BW + 20, BH - 484 + 10, 0, COUNTER, 6))
-    for i in range(7):
-        out.append(line(0, 560 + i * 80, BW, 560 + i * 80, "#ecb97a", 4))
+    out = [rect(L, T, R - L, B - T, 0, "#ffe9cf"), tiles(-70, -210, BW + 70, 470, 70, "#fff4e4", "#f6dcbc"),
+           window(230, 60, 240, 190), rect(L, 440, R - L, 40, 0, WOOD_DARK, 0)]
+    out.append(rect(L - 10, 450, R - L + 20, 40, 12, WOOD_LIGHT, 6))
+    out.append(rect(L - 10, 484, R - L + 20, B - 484 + 10, 0, COUNTER, 6))
+    for i in range(9):
+        out.append(line(L, 560 + i * 80, R, 560 + i * 80, "#ecb97a", 4))
     # hanging utensils
     for x, kind in ((70, "spoon"), (130, "whisk"), (590, "ladle"), (640, "spoon")):
         out.append(line(x, 20, x, 120, WOOD_DARK, 8))
@@ -499,11 +502,11 @@ def mixing_bg():
 
 
 def dough_bg():
-    out = [rect(0, 0, BW, BH, 0, "#e6f6ea"), polka("#cdebd4", 10, 70, 0.9, 0, 470),
+    out = [rect(L, T, R - L, B - T, 0, "#e6f6ea"), polka("#cdebd4", 10, 70, 0.9, 0, 470),
            window(200, 70, 300, 220)]
-    out.append(counter(460, BH, doors=False))
-    for i in range(6):
-        out.append(line(0, 540 + i * 100, BW, 540 + i * 100, "#d08e52", 4))
+    out.append(counter(460, doors=False))
+    for i in range(8):
+        out.append(line(L, 540 + i * 100, R, 540 + i * 100, "#d08e52", 4))
     # a flour bag and a jug at the back of the counter
     out.append(rect(26, 350, 90, 112, 20, "#fff3dc", 5) + wheat(71, 404, 0.8))
     out.append(rect(590, 360, 80, 102, 24, "#bfe9ff", 5) + rect(664, 380, 26, 50, 13, None, 6))
@@ -511,17 +514,17 @@ def dough_bg():
 
 
 def decorate_bg():
-    out = [rect(0, 0, BW, BH, 0, "#fff6d6"), polka("#ffe69a", 9, 66, 0.8, 0, 700), bunting(40)]
-    out.append(gingham(700, BH, "#7fd8b8"))
+    out = [rect(L, T, R - L, B - T, 0, "#fff6d6"), polka("#ffe69a", 9, 66, 0.8, 0, 700), bunting(40)]
+    out.append(gingham(700, col="#7fd8b8"))
     return out
 
 
 def last_bg():
-    out = [rect(0, 0, BW, BH, 0, "#ffe3ec"), polka("#ffc7d6", 10, 72, 0.9, 0, 640), bunting(50),
+    out = [rect(L, T, R - L, B - T, 0, "#ffe3ec"), polka("#ffc7d6", 10, 72, 0.9, 0, 640), bunting(50),
            bunting(160, (RIND_LIGHT, "#ffcc33", "#9ad6fa", PINK))]
     for i, (x, y) in enumerate([(80, 300), (600, 330), (140, 520), (560, 560), (330, 270)]):
         out.append(rect(x, y, 22, 10, 4, ["#ffcc33", "#5cc85a", "#4fb3f0", "#ff6f9a", "#a98be8"][i], rot=i * 40))
-    out.append(gingham(640, BH, "#ff8fa8"))
+    out.append(gingham(640, col="#ff8fa8"))
     return out
 
 
@@ -551,7 +554,7 @@ def make():
     for name, fn, col, what in PACKS:
         write(f"{F}/{name}.svg", 150, 170, fn(), f"pack: {what}")
         write(f"{F}/bar_{name}.svg", 120, 120, bar_tile(fn(), col), f"shelf tile (ingredient bar): {what}")
-    write(f"{F}/shelf.svg", 700, 180, shelf(), "the shelf behind the ingredient bars (\"bar\")")
+    write(f"{F}/shelf.svg", 800, 180, shelf(), "the shelf behind the ingredient bars (\"bar\")")
     write(f"{F}/spoon.svg", 220, 90, spoon(True), "spoon heaped with sugar (\"spon\")")
     write(f"{F}/spoon_in_bowl.svg", 200, 130, spoon_in_bowl(), "spoon left standing in the bowl (\"spon1\")")
     for k in range(3):
@@ -601,4 +604,4 @@ def make():
                            ("dough_bg", dough_bg, "dough scene: mint wall, window, a wooden counter"),
                            ("decorate_bg", decorate_bg, "decorating scene: yellow wall, bunting, a mint gingham table"),
                            ("last_bg", last_bg, "end scene \"LastScene\": party bunting, confetti, a pink gingham table")):
-        write(f"{F}/{name}.svg", BW, BH, "".join(fn()), what)
+        write(f"{F}/{name}.svg", CW, CH, bg_canvas("".join(fn())), what)
