@@ -68,6 +68,10 @@ PRESETS = {
     "paint_red": paint("#f2506e", "#d63c5c"),
     "paint_white": paint("#ffffff", "#eef8d8"),
     "paint_green": paint("#4cb552", "#2f8a46"),
+    # the showcase scene's one big burst of stars
+    "showcase_burst": dict(sprite="fx/star.svg", burst=36, rate=0, duration=0.2, lifetime=3.2, speed=2.6,
+                           spread=360, gravity=-0.6, size=0.4, size_end=0.16,
+                           colors=[rgba("#ffe066"), rgba("#ff8fb0"), rgba("#ffffff", 0)], loop=False),
     "seeds": dict(sprite="fx/crumb.svg", burst=5, rate=0, duration=0.1, lifetime=0.5, speed=1.4, spread=180,
                   gravity=-6.0, size=0.12, size_end=0.06, colors=[rgba("#3f2a33"), rgba("#6b3a4b", 0)], loop=False),
 }
