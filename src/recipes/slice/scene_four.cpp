@@ -4,6 +4,7 @@
 #include <set>
 
 #include "game_state/game_manager.hpp"
+#include "interaction/auto_scroll.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/slice/dough_tools.hpp"
@@ -25,14 +26,6 @@ constexpr PackJump kPackJumps[] = {
     {"egg_rect", {2.4f, -1.82f, 1}, 1.5f},     {"butter_rect", {-2.14f, -3.01f, 1}, 1.7f},
     {"suger_rect", {-2.4f, -1.2f, 1}, 1.9f},   {"salt_rect", {-2.47f, -1.95f, 1}, 1.1f},
 };
-
-/// Starts the authored tweens that animate the object (by their ids).
-void play_tweens_of(sk::Obj o) {
-    std::set<std::string> ids;
-    for (const sk::Tween& t : sk::engine().tweens.all())
-        if (t.authored && t.target == o.id() && !t.id.empty()) ids.insert(t.id);
-    for (const std::string& id : ids) sk::tw::play(id);
-}
 
 }  // namespace
 
@@ -107,21 +100,6 @@ void SceneFour::butter_drage() {
 
 void SceneFour::next() {
     start_routine(wait());
-}
-
-sk::Routine SceneFour::AutoScroll(sk::Obj srollRect, float startPosition, float endPosition,
-                                  float duration) {
-    co_await sk::seconds(0.5);
-    sk::log_debug("L");
-    float t = 0;
-    do {
-        t += sk::delta_time() / duration;
-        const float at = sk::lerp(startPosition, endPosition, std::clamp(t, 0.0f, 1.0f));
-        auto& view = srollRect.scroll();
-        view.set_horizontal(at);
-        view.set_vertical(at);
-        co_await sk::next_frame();
-    } while (t < 1);
 }
 
 sk::Routine SceneFour::bowlinout() {

@@ -32,9 +32,6 @@ public:
     void butter_drage();
     void next();
 
-    /// Sweeps a choice bar from one end to the other so the child sees what it holds.
-    sk::Routine AutoScroll(sk::Obj srollRect, float startPosition, float endPosition,
-                           float duration);
     sk::Routine bowlinout();
     sk::Routine blender_wait();
     sk::Routine wait();
