@@ -183,6 +183,9 @@ bool Runner::execute(const Command& c) {
             return true;
         case Op::Back: {
             int64_t n = c.seconds ? frames_for(*c.seconds) : 1;
+            // Back acts once per press: a back straight after another lifts the key for a
+            // frame first, so that it is a press of its own.
+            if (e_.input.raw_back) step();
             back_ = true;
             steps(n < 1 ? 1 : n);
             back_ = false;

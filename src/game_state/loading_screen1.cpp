@@ -58,12 +58,25 @@ sk::Routine LoadingScreen1::waitToLoad() {
     co_await sk::seconds(3);
     pace_interstitial();
     co_await sk::seconds(1);
+    std::string asked;
     for (int32_t k = 1; k <= static_cast<int32_t>(kLevelScenes.size()); ++k) {
         if (GameManager::Instance().level == k) {
             co_await sk::seconds(1);
-            sk::load_scene(std::string(level_scene(k)));
+            asked = std::string(level_scene(k));
+            sk::load_scene(asked);
         }
     }
+    if (asked.empty()) co_return;
+    // A load that worked replaced this scene and ended the sequence with it. Still here a frame
+    // later: the step's scene did not load, and the child goes back to the recipe choice
+    // instead of waiting on the loading screen for ever.
+    co_await sk::next_frame();
+    // (Should the recipe choice itself be what failed, the main menu.)
+    std::string back(kLevelScenes.front());
+    if (asked == back) back = "MainMenu";
+    sk::log_error("LoadingScreen1: the scene \"" + asked + "\" did not load; going back to \"" +
+                  back + "\"");
+    sk::load_scene(back);
 }
 
 sk::Routine LoadingScreen1::Sound() {

@@ -17,11 +17,28 @@ const std::string& package_identifier() {
     return s ? s->links.package_identifier() : defaults;
 }
 
-void open_link(const std::string& url) {
-    if (sk::Services* s = sk::engine().services)
-        s->links.open(url);
-    else
+void open_link(const std::string& url, std::function<void()> opened) {
+    sk::Services* s = sk::engine().services;
+    if (!s) {
         sk::log_error("no platform services to open " + url);
+        return;
+    }
+    s->links.open(url, [opened = std::move(opened)](bool done) {
+        if (done && opened) opened();
+    });
+}
+
+void after_grown_up(const std::string& purpose, std::function<void()> then) {
+    sk::Services* s = sk::engine().services;
+    if (!s) {
+        sk::log_error("no parental gate to " + purpose);
+        return;
+    }
+    s->gate.open(
+        [then = std::move(then)](bool passed) {
+            if (passed && then) then();
+        },
+        purpose);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "menus/links.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
+#include "platform/services/parental_gate.hpp"
 #include "platform/tween.hpp"
 
 namespace game {
@@ -37,10 +38,14 @@ void MainMenu::privacy() {
 }
 
 void MainMenu::Remove_Cons() {
-    if (Mediation::Instance)
-        Mediation::Instance->RevokeConsent();
-    else
+    if (!Mediation::Instance) {
         sk::log_error("MainMenu: no ad wrapper to revoke consent with");
+        return;
+    }
+    // Consent is a grown-up's choice, and so is taking it back.
+    after_grown_up(sk::ParentalGate::kAdSettings, [] {
+        if (Mediation::Instance) Mediation::Instance->RevokeConsent();
+    });
 }
 
 void ExitDialog::slide(float x, bool menu_buttons_on) {

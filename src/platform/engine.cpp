@@ -437,7 +437,8 @@ void Engine::dispatch_pointer() {
     in.up = !in.raw_pressed && in.held;
     in.held = in.raw_pressed;
     in.pointer = in.raw_pointer;
-    in.back_held = in.raw_back;
+    in.back_held = in.raw_back && !in.raw_back_before;
+    in.raw_back_before = in.raw_back;
     Vec3 world = camera.screen_to_world({in.pointer.x, in.pointer.y, 0});
 
     if (in.down) {

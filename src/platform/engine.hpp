@@ -31,6 +31,9 @@ struct Input {
     bool held = false;  // primary button or finger down now
     bool down = false;  // went down this frame
     bool up = false;    // went up this frame
+    /// The Back key, one frame per press: true on the frame the key went down, false on every
+    /// later frame however long it stays down. A key held through a scene load therefore cannot
+    /// go back again in the scene it led to; only a new press does.
     bool back_held = false;
     bool cursor_visible = true;
 
@@ -43,6 +46,7 @@ struct Input {
     Vec2 raw_pointer;
     bool raw_pressed = false;
     bool raw_back = false;
+    bool raw_back_before = false;  // the raw key on the frame before
 };
 
 /// Orthographic camera, 10 world units tall at least; the view widens or narrows with the

@@ -195,7 +195,7 @@ TEST(RatingCallOut, CloseSetsTheFlagEvenWhenNothingIsShownAndRateOpensTheStoreDe
     s.tap("callout_rate");
     EXPECT_EQ(s.events("url"), std::vector<std::string>{s.links().StoreDetailsUrlPrefix +
                                                         s.svc->links.package_identifier()});
-    s.tap("callout_close");
+    // Sent to the store: the call-out has done its work and closes, as its close button does.
     EXPECT_FALSE(s.t.e.find_all("callout")[0].active_self());
     EXPECT_TRUE(game::GameManager::Instance().b_isRateCall);
 }

@@ -97,33 +97,37 @@ float dialog_x(Stage& s) {
     return s.obj("ExitDialog").position().x;
 }
 
-TEST(ExitDialog, BackHeldRestartsTheSlideInAndKeepsTheMenuOff) {
+TEST(ExitDialog, EachBackPressSlidesItInAndKeepsTheMenuOff) {
     Stage s;
     ASSERT_TRUE(s.load("MainMenu"));
     s.t.frames(1);
     EXPECT_LE(dialog_x(s), -10.0f) << "out of view at first";
     EXPECT_EQ(menu_buttons_on(s), 3);
 
-    s.t.back(true);
-    std::set<uint32_t> slides;  // the newest slide of each held frame
-    for (int i = 0; i < 5; ++i) {
-        s.t.frames(1);
-        EXPECT_EQ(menu_buttons_on(s), 0);
+    auto newest_slide = [&] {
         uint32_t newest = 0;
         for (const sk::Tween& tw : s.t.e.tweens.all())
             if (tw.target == s.obj("ExitDialog").id()) newest = std::max(newest, tw.uid);
-        slides.insert(newest);
+        return newest;
+    };
+    s.t.back(true);
+    std::set<uint32_t> slides;  // the newest slide of each frame the key is down
+    for (int i = 0; i < 5; ++i) {
+        s.t.frames(1);
+        EXPECT_EQ(menu_buttons_on(s), 0);
+        slides.insert(newest_slide());
     }
-    EXPECT_EQ(slides.size(), 5u) << "each held frame starts the slide again";
+    EXPECT_EQ(slides.size(), 1u) << "a held key is one press: one slide";
     s.t.seconds(0.3);
-    EXPECT_GT(dialog_x(s), -10.0f);
-    EXPECT_LT(dialog_x(s), 0.0f);
+    EXPECT_GT(dialog_x(s), -10.0f) << "on its way in";
     s.t.back(false);
     s.t.seconds(0.6);
     EXPECT_NEAR(dialog_x(s), 0.0f, 1e-4);
 
-    s.t.back(true);  // already in: it slides toward the same place
+    const uint32_t before = newest_slide();
+    s.t.back(true);  // already in: a new press slides toward the same place
     s.t.seconds(0.3);
+    EXPECT_GT(newest_slide(), before);
     s.t.back(false);
     s.t.seconds(0.6);
     EXPECT_NEAR(dialog_x(s), 0.0f, 1e-4);

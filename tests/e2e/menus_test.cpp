@@ -45,11 +45,13 @@ TEST_F(Menus, TheMenusDemoFromLaunchToTheExitDialogsNo) {
     EXPECT_NE(play_inspect[0].find("button=0"), std::string::npos) << play_inspect[0];
     for (const std::string& l : texts(trace, "inspect", "ExitDialog "))
         EXPECT_EQ(l.rfind("ExitDialog pos=-10,", 0), 0u) << l;
-    EXPECT_EQ(texts(trace, "gate"), (std::vector<std::string>{"open", "right"}));
+    // The store page and the revocation each pass the gate.
+    EXPECT_EQ(texts(trace, "gate"), (std::vector<std::string>{"open", "right", "open", "right"}));
     ASSERT_EQ(texts(trace, "url").size(), 1u);
     EXPECT_NE(texts(trace, "url")[0].find("store"), std::string::npos);
 
-    // The consent button: shown once consent is given, revoked with a confirmation, then gone.
+    // The consent button: shown once consent is given, revoked by a grown-up with a
+    // confirmation, then gone.
     const auto ads = texts(trace, "ad");
     const auto granted = std::find(ads.begin(), ads.end(), "grant_consent");
     const auto revoked = std::find(ads.begin(), ads.end(), "revoke_consent");

@@ -577,10 +577,12 @@ TEST_F(EngineTest, InputKeepsThePointerEdgesAndTheBackKey) {
         bool press, back;
         bool down, held, up, back_held;
     };
+    // Back is reported on the frame its key goes down only, however long it stays down.
     const Step steps[] = {
-        {true, false, true, true, false, false}, {true, true, false, true, false, true},
-        {false, true, false, false, true, true}, {false, false, false, false, false, false},
-        {true, false, true, true, false, false},
+        {true, false, true, true, false, false},    {true, true, false, true, false, true},
+        {false, true, false, false, true, false},   {false, true, false, false, false, false},
+        {false, false, false, false, false, false}, {true, true, true, true, false, true},
+        {true, false, false, true, false, false},
     };
     int n = 0;
     for (const Step& s : steps) {

@@ -504,13 +504,14 @@ TEST_F(RunnerOnFixture, SyntaxErrorsComeFirstWithTheirLineNumbers) {
     EXPECT_EQ(find("log", "count 2").frame, 4) << "the good lines still run";
 }
 
-TEST_F(RunnerOnFixture, WaitsAndTheBackKeyCountFramesAt60Hz) {
+TEST_F(RunnerOnFixture, WaitsCountFramesAt60HzAndAHeldBackKeyActsOnce) {
     play(
         "wait 1.5\nframes 3\nback 0.5\nframes 1\ncall RunnerProbe.report\nback\ncall "
         "RunnerProbe.report\nwait 0");
     EXPECT_EQ(te.e.frame_count(), 90 + 3 + 30 + 1 + 1);
-    EXPECT_NE(find("log", "back 30").frame, -1) << dump();
-    EXPECT_NE(find("log", "back 31").frame, -1) << dump();
+    // Held for 30 frames, then for one: two presses, one Back frame each.
+    EXPECT_NE(find("log", "back 1").frame, -1) << dump();
+    EXPECT_NE(find("log", "back 2").frame, -1) << dump();
 }
 
 TEST_F(RunnerOnFixture, MoveGlidesInStraightSteps) {

@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <set>
 
 #include "support/test_support.hpp"
 
@@ -16,6 +21,10 @@ namespace fs = std::filesystem;
 
 namespace sk {
 namespace {
+
+int count_of(const std::vector<std::string>& v, const std::string& x) {
+    return int(std::count(v.begin(), v.end(), x));
+}
 
 class ServicesTest : public ::testing::Test {
 protected:
@@ -88,7 +97,14 @@ TEST_F(ServicesTest, GateOpensTheLinkOnlyAfterTheRightAnswer) {
     }
 }
 
-TEST_F(ServicesTest, GateNumberButtonsWorkAndTheSceneBelowGetsNoPress) {
+/// The value of a number the gate wrote in words ("fifty-eight"); -1 when it is none.
+int word_value(const std::string& word) {
+    for (int n = 0; n <= 99; ++n)
+        if (ParentalGate::number_word(n) == word) return n;
+    return -1;
+}
+
+TEST_F(ServicesTest, GatePadTypesTheSumInWordsAndTheSceneBelowGetsNoPress) {
     make();
     int scene_clicks = 0;
     Obj under = t.e.create("SceneButton");
@@ -101,32 +117,141 @@ TEST_F(ServicesTest, GateNumberButtonsWorkAndTheSceneBelowGetsNoPress) {
 
     svc->links.open("https://example.org/a");
     t.frames(1);
-    const auto& choices = svc->gate.choices();
-    ASSERT_EQ(choices.size(), 4u);
-    EXPECT_EQ(std::count(choices.begin(), choices.end(), svc->gate.correct_answer()), 1);
-    // The question is the sum in words: "seven plus five" and so on.
-    const std::string& q = svc->gate.question();
-    ASSERT_NE(q.find(" plus "), std::string::npos);
-    auto value = [](const std::string& word) {
-        for (int n = 0; n <= 20; ++n)
-            if (ParentalGate::number_word(n) == word) return n;
-        return -100;
-    };
+    // The question is a sum of two numbers over fifty in words: its answer has three digits.
+    const std::string q = svc->gate.question();
     size_t plus = q.find(" plus ");
-    int sum = value(q.substr(0, plus)) + value(q.substr(plus + 6));
-    EXPECT_EQ(sum, svc->gate.correct_answer());
+    ASSERT_NE(plus, std::string::npos) << q;
+    int a = word_value(q.substr(0, plus)), b = word_value(q.substr(plus + 6));
+    EXPECT_GT(a, 50);
+    EXPECT_GT(b, 50);
+    EXPECT_EQ(a + b, svc->gate.correct_answer());
 
     // A press on the shade beside the panel: the scene's button lies below and gets nothing.
-    tap_at({2.8f, -4.0f, 0});
+    tap_at({2.85f, -4.8f, 0});
     EXPECT_EQ(scene_clicks, 0);
     EXPECT_TRUE(svc->gate.is_open());
 
-    size_t right =
-        std::find(choices.begin(), choices.end(), svc->gate.correct_answer()) - choices.begin();
-    tap("GateChoice" + std::to_string(right));
+    // A typo, cleared, then the answer; a fourth digit is not taken.
+    tap("GateKey9");
+    tap("GateKeyClear");
+    EXPECT_EQ(svc->gate.typed(), "");
+    const std::string answer = std::to_string(svc->gate.correct_answer());
+    for (char c : answer + "7") tap(std::string("GateKey") + c);
+    EXPECT_EQ(svc->gate.typed(), answer);
+    EXPECT_TRUE(events_of("url").empty()) << "nothing before OK";
+    tap("GateKeyOk");
     EXPECT_FALSE(svc->gate.is_open());
     EXPECT_EQ(events_of("url"), std::vector<std::string>{"https://example.org/a"});
     EXPECT_EQ(scene_clicks, 0);
+}
+
+TEST_F(ServicesTest, GateSaysWhatItGuards) {
+    struct Case {
+        const char* what;
+        std::function<void(Services&)> ask;
+        const char* purpose;
+    } cases[] = {
+        {"privacy page", [](Services& s) { s.links.open(s.settings.links.PrivacyPolicyUrl); },
+         ParentalGate::kWebPage},
+        {"store page", [](Services& s) { s.links.open(s.settings.links.StorePageUrlB); },
+         ParentalGate::kRating},
+        {"store details",
+         [](Services& s) {
+             s.links.open(s.settings.links.StoreDetailsUrlPrefix + s.settings.package_identifier);
+         },
+         ParentalGate::kRating},
+        {"consent", [](Services& s) { s.gate.open({}, ParentalGate::kAdSettings); },
+         ParentalGate::kAdSettings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make();
+        c.ask(*svc);
+        t.frames(1);
+        ASSERT_TRUE(svc->gate.is_open());
+        EXPECT_EQ(svc->gate.purpose(), c.purpose);
+        std::string shown;
+        for (int line = 0; line < 4; ++line)
+            if (Obj o = t.obj("ParentalGatePurpose" + std::to_string(line)))
+                shown += o.text().text + " ";
+        EXPECT_NE(shown.find(c.purpose), std::string::npos) << shown;
+        svc->gate.dismiss();
+    }
+}
+
+TEST_F(ServicesTest, GateAsksSomethingNewEachTimeAndASeedRepeatsIt) {
+    auto questions = [&](std::optional<uint32_t> seed) {
+        make();
+        if (seed) svc->gate.seed(*seed);
+        std::vector<std::string> out;
+        for (int i = 0; i < 8; ++i) {
+            svc->gate.open({});
+            out.push_back(svc->gate.question());
+            svc->gate.answer(true);
+        }
+        return out;
+    };
+    auto first = questions(std::nullopt);
+    std::set<std::string> distinct(first.begin(), first.end());
+    EXPECT_GE(distinct.size(), 6u) << "a new question every time";
+    EXPECT_NE(questions(std::nullopt), first) << "seeded from the clock: each launch differs";
+    EXPECT_EQ(questions(7u), questions(7u)) << "a seed makes the run repeatable";
+}
+
+TEST_F(ServicesTest, GateShutsForLongerAfterEachWrongAnswer) {
+    make();
+    // The shut times after the 1st to 6th wrong answer in a row, then a right one starts over.
+    const double want[] = {5, 10, 20, 40, 60, 60};
+    for (double wait : want) {
+        SCOPED_TRACE(wait);
+        ASSERT_TRUE(svc->gate.open({}));
+        svc->gate.answer(false);
+        EXPECT_NEAR(svc->gate.cooldown_left(), wait, 1e-9);
+        EXPECT_FALSE(svc->gate.open({})) << "shut right after the wrong answer";
+        t.seconds(wait - 0.5);
+        bool called = false;
+        EXPECT_FALSE(svc->gate.open([&](bool) { called = true; })) << "still shut";
+        EXPECT_FALSE(called) << "a dropped request never answers";
+        EXPECT_FALSE(svc->gate.is_open());
+        t.seconds(0.5);
+        EXPECT_EQ(svc->gate.cooldown_left(), 0);
+    }
+    ASSERT_TRUE(svc->gate.open({}));
+    svc->gate.answer(true);
+    EXPECT_EQ(svc->gate.failures(), 0);
+    ASSERT_TRUE(svc->gate.open({}));
+    svc->gate.close();  // the close button counts as a wrong answer
+    EXPECT_NEAR(svc->gate.cooldown_left(), 5, 1e-9);
+    EXPECT_EQ(count_of(t.events, "gate wrong"), 7);
+}
+
+TEST_F(ServicesTest, RandomTappingPassesTheGateFarLessThanOnceInAThousandTries) {
+    // A child who cannot read hits the gate's keys at random, a tap at a time, until the gate
+    // closes (OK with whatever was typed, or the close button). Every tap goes through the
+    // engine's pointer, as a finger's would.
+    make();
+    svc->gate.seed(20261225u);
+    std::mt19937 child(424242u);
+    std::vector<std::string> keys{"GateKeyClear", "GateKeyOk", "ParentalGateClose"};
+    for (int d = 0; d <= 9; ++d) keys.push_back("GateKey" + std::to_string(d));
+    constexpr int kAttempts = 10000;
+    int passed = 0, taps = 0;
+    for (int i = 0; i < kAttempts; ++i) {
+        bool right = false;
+        ASSERT_TRUE(svc->gate.open([&](bool ok) { right = ok; })) << "attempt " << i;
+        t.frames(1);  // the panel is built: its keys take presses
+        while (svc->gate.is_open()) {
+            std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
+            tap(keys[pick(child)]);
+            ++taps;
+        }
+        passed += right;
+        t.e.frame(svc->gate.cooldown_left() + 0.001);  // one long frame: the gate opens again
+        svc->gate.dismiss();
+    }
+    std::cout << "random tapping: " << passed << " passes in " << kAttempts << " attempts (" << taps
+              << " taps)\n";
+    EXPECT_LE(passed * 1000, kAttempts) << "at most 1 in 1,000";
 }
 
 TEST_F(ServicesTest, GateSwitchedOffOpensLinksAtOnce) {
@@ -266,6 +391,7 @@ TEST_F(ServicesTest, RatingDialogFollowsItsOwnRules) {
     ASSERT_TRUE(svc->gate.is_open());
     svc->gate.answer(false);
     EXPECT_TRUE(events_of("url").empty());
+    t.seconds(svc->gate.cooldown_left());  // the gate is shut for a while after a wrong answer
     now += 25 * 3600;
     EXPECT_TRUE(svc->rating.offer());
     svc->rating.rate();
@@ -637,41 +763,70 @@ TEST_F(ServicesTest, ConsentStatusIsKeptAcrossRuns) {
     fs::remove_all(templ);
 }
 
-TEST_F(ServicesTest, ConsentDialogIsForAGrownUpBehindTheGate) {
+TEST_F(ServicesTest, ConsentIsAskedOnceAndEitherAnswerCountsOnlyBehindTheGate) {
     struct Case {
-        bool gate_right;
-        bool agree;
+        bool agree, gate_right;
         ConsentStatus status;
     };
     for (Case c :
-         {Case{true, true, ConsentStatus::Consented}, Case{true, false, ConsentStatus::Denied},
-          Case{false, true, ConsentStatus::Unknown}}) {
-        SCOPED_TRACE(std::string(c.gate_right ? "right" : "wrong") + (c.agree ? " agree" : ""));
+         {Case{true, true, ConsentStatus::Consented}, Case{false, true, ConsentStatus::Denied},
+          Case{true, false, ConsentStatus::Unknown}, Case{false, false, ConsentStatus::Unknown}}) {
+        SCOPED_TRACE(std::string(c.agree ? "agree" : "decline") +
+                     (c.gate_right ? ", right" : ", wrong"));
         t.e.prefs->delete_key(HouseAds::kConsentKey);
+        t.e.prefs->delete_key(HouseAds::kConsentAskedKey);
         t.events.clear();
         make();
         Recorder r;
         svc->ads.subscribe(r.listener(t.e));
         svc->ads.show_consent_dialog();
-        EXPECT_FALSE(svc->gate.is_open()) << "not loaded: nothing shows";
+        EXPECT_FALSE(svc->ads.consent_dialog_open()) << "not loaded: nothing shows";
         svc->ads.load_consent_dialog();
         t.frames(10);
         svc->ads.show_consent_dialog();
+        ASSERT_TRUE(svc->ads.consent_dialog_open()) << "the screen that says what it is for";
+        EXPECT_FALSE(svc->gate.is_open()) << "no gate before a grown-up asks for one";
+        EXPECT_EQ(events_of("dialog").size(), 1u);
+        // Both answers weigh the same on screen.
+        Obj yes = t.obj("ConsentDialogAgree"), no = t.obj("ConsentDialogDecline");
+        EXPECT_EQ(yes.sprite().color.r, no.sprite().color.r);
+        EXPECT_EQ(yes.sprite().color.g, no.sprite().color.g);
+        EXPECT_EQ(yes.sprite().color.b, no.sprite().color.b);
+        EXPECT_EQ(yes.data()->collider->size.x, no.data()->collider->size.x);
+        EXPECT_EQ(yes.data()->collider->size.y, no.data()->collider->size.y);
+        tap(c.agree ? "ConsentDialogAgree" : "ConsentDialogDecline");
+        EXPECT_FALSE(svc->ads.consent_dialog_open());
         ASSERT_TRUE(svc->gate.is_open());
+        EXPECT_EQ(svc->gate.purpose(), ParentalGate::kAdSettings);
+        EXPECT_EQ(svc->ads.current_consent_status(), ConsentStatus::Unknown) << "not before";
         svc->gate.answer(c.gate_right);
         t.frames(10);
-        EXPECT_EQ(svc->ads.consent_dialog_open(), c.gate_right);
-        if (c.gate_right) {
-            EXPECT_EQ(events_of("dialog").size(), 1u);
-            tap(c.agree ? "ConsentDialogAgree" : "ConsentDialogDecline");
-            EXPECT_FALSE(svc->ads.consent_dialog_open());
-        }
-        t.frames(10);
         EXPECT_EQ(svc->ads.current_consent_status(), c.status);
+
+        // Asked once: loading and showing again puts no second question, answered or not.
+        t.seconds(svc->gate.cooldown_left());
+        svc->ads.load_consent_dialog();
+        t.frames(10);
+        svc->ads.show_consent_dialog();
+        EXPECT_FALSE(svc->ads.consent_dialog_open());
+        EXPECT_FALSE(svc->gate.is_open());
         auto names = r.names();
-        EXPECT_EQ(std::count(names.begin(), names.end(), "consent dialog shown"),
-                  c.gate_right ? 1 : 0);
-        EXPECT_FALSE(svc->ads.consent_dialog_loaded()) << "a loaded dialog shows once";
+        EXPECT_EQ(std::count(names.begin(), names.end(), "consent dialog shown"), 1);
+    }
+}
+
+TEST_F(ServicesTest, AnAnsweredConsentIsNeverAskedAgain) {
+    for (ConsentStatus st : {ConsentStatus::Denied, ConsentStatus::DoNotTrack,
+                             ConsentStatus::PotentialWhitelist, ConsentStatus::Consented}) {
+        SCOPED_TRACE(to_string(st));
+        t.e.prefs->delete_key(HouseAds::kConsentAskedKey);
+        t.e.prefs->set_int(HouseAds::kConsentKey, static_cast<int32_t>(st));
+        make();
+        svc->ads.load_consent_dialog();
+        t.frames(10);
+        svc->ads.show_consent_dialog();
+        EXPECT_FALSE(svc->ads.consent_dialog_open());
+        EXPECT_FALSE(svc->gate.is_open());
     }
 }
 

@@ -218,7 +218,8 @@ TEST(Window, EscapeAndroidBackAndBackspaceAreTheBackKey) {
     std::vector<Step> steps;
     for (SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK, SDL_SCANCODE_BACKSPACE}) {
         steps.push_back({[key] { push_key(SDL_KEYDOWN, key); }, false, {-1, -1}, true});
-        steps.push_back({{}, false, {-1, -1}, true});  // held while the key is
+        // One frame per press: the key still down on the next frame is not a second Back.
+        steps.push_back({{}, false, {-1, -1}, false});
         steps.push_back({[key] { push_key(SDL_KEYUP, key); }, false, {-1, -1}, false});
     }
     steps.push_back({[] { push_key(SDL_KEYDOWN, SDL_SCANCODE_A); }, false, {-1, -1}, false});

@@ -13,9 +13,11 @@ namespace {
 // A 320 × 50 strip kept small enough to leave the corners free: the pause buttons sit there.
 constexpr Vec2 kBannerSize{2.9f, 0.45f};
 constexpr Color kInk{0.25f, 0.2f, 0.3f, 1};
-constexpr Color kAgreeTint{0.3f, 0.71f, 0.32f, 1};
-constexpr Color kDeclineTint{0.6f, 0.55f, 0.66f, 1};
-constexpr Color kBackdrop{1.0f, 0.93f, 0.86f, 1};
+constexpr Color kAnswerTint{0.31f, 0.55f, 0.85f, 1};
+// An ad's own colours: a grey-blue field and a plain frame, nothing of the kitchen's look.
+constexpr Color kAdBackdrop{0.23f, 0.26f, 0.32f, 1};
+constexpr Color kAdMarkInk{0.2f, 0.2f, 0.22f, 1};
+constexpr Color kCountdownInk{1, 1, 1, 1};
 
 std::string q(const std::string& s) {
     return "\"" + s + "\"";
@@ -193,16 +195,19 @@ void HouseAds::build_banner(const std::string& unit, Banner& b) {
     using namespace overlay;
     b.obj = e_.create("HouseAdBanner");
     b.obj.survive();
-    Obj strip = add_button(e_, b.obj, "HouseAdBannerStrip", "services/banner.svg", "", kBannerSize,
-                           {0, 0, 0}, BannerLayer, {}, alive_, [this, unit] {
+    Obj strip = add_button(e_, b.obj, "HouseAdBannerStrip", "services/ad_banner.svg", "",
+                           kBannerSize, {0, 0, 0}, BannerLayer, {}, alive_, [this, unit] {
                                later([this, unit] {
                                    emit([&](AdListener& l) {
                                        if (l.on_ad_clicked) l.on_ad_clicked(unit);
                                    });
                                });
                            });
-    add_text(e_, strip, "HouseAdBannerText", "Sunny Kitchen", 0.19f, {0.28f, 0.01f, 0},
-             BannerLayer + 1, kInk);
+    // The "Ad" mark at the strip's left end; the strip itself carries no words.
+    Vec3 mark{-kBannerSize.x / 2 + 0.3f, 0, 0};
+    add_sprite(e_, strip, "HouseAdBannerMark", "services/ad_mark.svg", {0.42f, 0.26f}, mark,
+               BannerLayer + 1);
+    add_text(e_, strip, "HouseAdBannerMarkText", kAdMark, 0.16f, mark, BannerLayer + 2, kAdMarkInk);
 }
 
 void HouseAds::place_banner(Banner& b) {
@@ -364,33 +369,46 @@ void HouseAds::build_full_screen() {
     bool rewarded = showing_.format == AdFormat::RewardedVideo;
     Showing& s = showing_;
     s.root = make_root(e_, rewarded ? "HouseAdRewarded" : "HouseAdInterstitial", o, true, 1.0f);
-    if (auto* shade = s.root.child(0).data()) shade->sprite->color = kBackdrop;
+    if (auto* shade = s.root.child(0).data()) shade->sprite->color = kAdBackdrop;
     Rect v = view(e_);
     float w = v.max.x - v.min.x, h = v.max.y - v.min.y;
-    // The promotion keeps its shape inside the view.
-    float scale = std::min(w / 6.0f, h / 10.0f);
-    add_button(e_, s.root, "HouseAdPromotion", "services/promo.svg", "",
-               {6.0f * scale, 10.0f * scale}, {0, 0, 0}, o + 1, {}, alive_,
+    // The ad's own card, in a frame of its own, below the row of the close button; it keeps
+    // its shape inside the view. It shows no text, no button and nothing of the game.
+    float scale = std::min((w - 0.5f) / 6.0f, (h - 2.4f) / 10.0f);
+    Vec3 card{0, -0.5f, 0};
+    float half_w = 3.0f * scale, half_h = 5.0f * scale;
+    add_button(e_, s.root, "HouseAdPromotion", "services/ad_card.svg", "",
+               {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
                [this] { click_full_screen(); });
-    add_text(e_, s.root, "HouseAdTitle", "Sunny Kitchen", 0.6f, {0, 3.6f * scale, 0}, o + 2, kInk);
-    add_paragraph(e_, s.root, "HouseAdCaption", "Cupcake, ice candy and watermelon slice!", 0.3f,
-                  5.0f * scale, {0, 2.75f * scale, 0}, o + 2, kInk);
-    Vec3 corner{w / 2 - 0.6f, h / 2 - 0.6f, 0};
+    // The "Ad" mark: small, in the card's top-left corner, for the grown-ups.
+    Vec3 mark{card.x - half_w + 0.5f, card.y + half_h - 0.32f, 0};
+    add_sprite(e_, s.root, "HouseAdMark", "services/ad_mark.svg", {0.7f, 0.4f}, mark, o + 2);
+    add_text(e_, s.root, "HouseAdMarkText", kAdMark, 0.24f, mark, o + 3, kAdMarkInk);
+    Vec3 corner{w / 2 - 0.65f, h / 2 - 0.65f, 0};
     s.close_button =
         add_button(e_, s.root, "HouseAdClose", art(e_, "ui/close.svg", "services/button.svg"), "",
-                   {0.8f, 0.8f}, corner, o + 3, {}, alive_, [this] { close_full_screen(); });
+                   {kCloseButtonSize, kCloseButtonSize}, corner, o + 3, {}, alive_,
+                   [this] { close_full_screen(); });
     if (rewarded) {
         s.close_button.set_active(false);
-        Vec3 left{-w / 2 + 0.6f, h / 2 - 0.6f, 0};
+        Vec3 left{-w / 2 + 0.65f, h / 2 - 0.65f, 0};
         add_sprite(e_, s.root, "HouseAdCountdownBack",
                    art(e_, "ui/button_round.svg", "services/button.svg"), {0.8f, 0.8f}, left, o + 2,
                    {0.95f, 0.7f, 0.3f, 1});
         s.countdown = add_text(e_, s.root, "HouseAdCountdown",
                                std::to_string(int(std::ceil(settings_.ads.rewarded_seconds))), 0.4f,
                                left, o + 3, {1, 1, 1, 1});
-    } else if (!s.closable) {
-        s.close_button.sprite().set_alpha(0.35f);
+    } else {
+        // The close button counts down the seconds until the ad closes itself.
+        s.countdown = add_text(e_, s.close_button, "HouseAdCountdown",
+                               seconds_left_text(settings_.ads.full_screen_seconds), 0.3f,
+                               {0, -0.72f, 0}, o + 4, kCountdownInk);
+        if (!s.closable) s.close_button.sprite().set_alpha(0.35f);
     }
+}
+
+std::string HouseAds::seconds_left_text(double left) {
+    return std::to_string(std::max(0, int(std::ceil(left - 1e-6)))) + " s";
 }
 
 bool HouseAds::close_full_screen() {
@@ -480,16 +498,23 @@ void HouseAds::show_consent_dialog() {
     }
     if (consent_root_) return;
     consent_loaded_ = false;  // a loaded dialog shows once
-    bool asked = gate_.open([this](bool passed) {
-        if (!passed) return;
-        build_consent_dialog();
-        later([this] {
-            emit([&](AdListener& l) {
-                if (l.on_consent_dialog_shown) l.on_consent_dialog_shown();
-            });
+    // A grown-up's yes or no is final: the question is put only while nobody has answered it,
+    // and only once, on a screen of its own that says what it is for.
+    if (current_consent_status() != ConsentStatus::Unknown) {
+        e_.log.debug("house ads: consent was answered; the dialog is not shown again");
+        return;
+    }
+    if (e_.prefs && e_.prefs->get_int(kConsentAskedKey) != 0) {
+        e_.log.debug("house ads: the consent question was put once; it is not shown again");
+        return;
+    }
+    if (e_.prefs) e_.prefs->set_int(kConsentAskedKey, 1);
+    build_consent_dialog();
+    later([this] {
+        emit([&](AdListener& l) {
+            if (l.on_consent_dialog_shown) l.on_consent_dialog_shown();
         });
     });
-    if (!asked) consent_loaded_ = true;
 }
 
 void HouseAds::build_consent_dialog() {
@@ -498,20 +523,21 @@ void HouseAds::build_consent_dialog() {
     const std::string title = "For grown-ups: ads";
     const std::string message =
         "Sunny Kitchen shows small ads for its own recipes, never chosen from your child's data. "
-        "May we count how often they are seen?";
+        "May we count how often they are seen? Either answer asks a grown-up's sum first.";
     consent_root_ = make_root(e_, "ConsentDialog", o, true);
     add_sprite(e_, consent_root_, "ConsentDialogPanel",
                art(e_, "ui/gate_panel.svg", "services/panel.svg"), {5.6f, 4.6f}, {0, 0, 0}, o + 1);
-    add_text(e_, consent_root_, "ConsentDialogTitle", title, 0.38f, {0, 1.49f, 0}, o + 2, kInk);
-    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, 0.27f, 4.8f, {0, 0.05f, 0},
+    add_text(e_, consent_root_, "ConsentDialogTitle", title, 0.38f, {0, 1.6f, 0}, o + 2, kInk);
+    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, 0.25f, 4.8f, {0, 0.25f, 0},
                   o + 2, kInk);
+    // Both answers alike: the same size, colour and weight, side by side.
     add_button(
         e_, consent_root_, "ConsentDialogAgree", "services/button.svg", "I agree", {2.3f, 0.7f},
-        {-1.25f, -1.6f, 0}, o + 2, kAgreeTint, alive_, [this] { answer_consent_dialog(true); },
+        {-1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_, [this] { answer_consent_dialog(true); },
         0.3f);
     add_button(
         e_, consent_root_, "ConsentDialogDecline", "services/button.svg", "No, thanks",
-        {2.3f, 0.7f}, {1.25f, -1.6f, 0}, o + 2, kDeclineTint, alive_,
+        {2.3f, 0.7f}, {1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_,
         [this] { answer_consent_dialog(false); }, 0.3f);
     e_.emit("dialog", title + " | " + message + " | I agree, No, thanks");
 }
@@ -519,7 +545,12 @@ void HouseAds::build_consent_dialog() {
 bool HouseAds::answer_consent_dialog(bool agree) {
     if (!consent_root_) return false;
     overlay::close(e_, consent_root_);
-    set_status(agree ? ConsentStatus::Consented : ConsentStatus::Denied);
+    // The answer counts once a grown-up has passed the gate; a wrong sum changes nothing.
+    gate_.open(
+        [this, agree](bool passed) {
+            if (passed) set_status(agree ? ConsentStatus::Consented : ConsentStatus::Denied);
+        },
+        ParentalGate::kAdSettings);
     return true;
 }
 
@@ -571,13 +602,22 @@ void HouseAds::end_of_frame() {
         }
     }
 
-    if (showing_.active) {
+    if (showing_.active && showing_.format == AdFormat::Interstitial) {
         double elapsed = t - showing_.started;
-        if (showing_.format == AdFormat::Interstitial && !showing_.closable &&
+        if (!showing_.closable &&
             elapsed >= std::min(settings_.ads.interstitial_close_delay, 5.0)) {
             showing_.closable = true;
             showing_.close_button.sprite().set_alpha(1);
         }
+        // Nobody has to find the close button: the ad goes by itself when its time is up.
+        double left = settings_.ads.full_screen_seconds - elapsed;
+        if (left <= 1e-6)
+            finish_full_screen();
+        else
+            showing_.countdown.text().text = seconds_left_text(left);
+    }
+    if (showing_.active) {
+        double elapsed = t - showing_.started;
         if (showing_.format == AdFormat::RewardedVideo && !showing_.rewarded) {
             double left = settings_.ads.rewarded_seconds - elapsed;
             if (left <= 0) {

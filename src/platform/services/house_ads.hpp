@@ -140,6 +140,12 @@ struct AdListener {
 class HouseAds {
 public:
     static constexpr const char* kConsentKey = "house_ads_consent";
+    /// Set once the consent question was put (it is put once per installation).
+    static constexpr const char* kConsentAskedKey = "house_ads_consent_asked";
+    /// The mark every house ad carries, small, for the grown-ups.
+    static constexpr const char* kAdMark = "Ad";
+    /// The smallest side of a full-screen ad's close button, in world units.
+    static constexpr float kCloseButtonSize = 0.9f;
     static constexpr int kBannerHeightDp = 50;
     static constexpr const char* kRewardLabel = "star";
 
@@ -170,7 +176,8 @@ public:
     std::optional<bool> is_gdpr_applicable();
     ConsentStatus current_consent_status();
     void load_consent_dialog();
-    /// Shows the loaded consent dialog, behind the parental gate (it is addressed to a parent).
+    /// Shows the loaded consent dialog once, while nobody has answered it: a screen of its own
+    /// that says what it is for. Either answer passes the parental gate before it counts.
     void show_consent_dialog();
     void grant_consent();
     void revoke_consent();
@@ -203,7 +210,8 @@ public:
     bool click_full_screen();
     bool consent_dialog_loaded() const { return consent_loaded_; }
     bool consent_dialog_open() const { return static_cast<bool>(consent_root_); }
-    /// Answers the open consent dialog.
+    /// Answers the open consent dialog: it closes, and the parental gate opens; the status
+    /// changes only after the right sum.
     bool answer_consent_dialog(bool agree);
     size_t pending_events() const { return pending_.size(); }
 
@@ -255,6 +263,8 @@ private:
     void show_full_screen(AdFormat f, const std::string& unit);
     void start_next_full_screen();
     void build_full_screen();
+    /// "5 s": the whole seconds left, rounded up.
+    static std::string seconds_left_text(double left);
     void finish_full_screen();
     void build_banner(const std::string& unit, Banner& b);
     void place_banner(Banner& b);

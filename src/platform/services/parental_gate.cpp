@@ -1,6 +1,8 @@
 #include "platform/services/parental_gate.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace sk {
 
@@ -12,21 +14,48 @@ constexpr Color kSoftInk{0.45f, 0.4f, 0.5f, 1};
 }  // namespace
 
 std::string ParentalGate::number_word(int n) {
-    static const char* const words[] = {
-        "zero",     "one",     "two",     "three",     "four",     "five",     "six",
-        "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-        "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
-    return n >= 0 && n <= 20 ? words[n] : std::to_string(n);
+    static const char* const small[] = {"zero",    "one",     "two",       "three",    "four",
+                                        "five",    "six",     "seven",     "eight",    "nine",
+                                        "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                        "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const tens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                       "fifty", "sixty", "seventy", "eighty", "ninety"};
+    if (n < 0 || n > 99) return std::to_string(n);
+    if (n < 20) return small[n];
+    std::string w = tens[n / 10];
+    if (n % 10) w += std::string("-") + small[n % 10];
+    return w;
 }
 
+namespace {
+
+/// A seed from the clock, different at every launch.
+uint32_t clock_seed() {
+    auto wall = std::chrono::system_clock::now().time_since_epoch().count();
+    auto mono = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::seed_seq seq{uint32_t(wall), uint32_t(uint64_t(wall) >> 32), uint32_t(mono),
+                      uint32_t(uint64_t(mono) >> 32)};
+    uint32_t out = 0;
+    seq.generate(&out, &out + 1);
+    return out;
+}
+
+}  // namespace
+
 ParentalGate::ParentalGate(Engine& e, const Settings& s, overlay::AliveToken alive)
-    : e_(e), settings_(s), alive_(std::move(alive)) {}
+    : e_(e), settings_(s), alive_(std::move(alive)), rng_(clock_seed()) {}
 
 ParentalGate::~ParentalGate() {
     dismiss();
 }
 
-bool ParentalGate::open(std::function<void(bool)> done) {
+double ParentalGate::cooldown_left() const {
+    // The game clock adds up frame times: a hair of a second left is none.
+    double left = shut_until_ - e_.time();
+    return left > 1e-6 ? left : 0.0;
+}
+
+bool ParentalGate::open(std::function<void(bool)> done, const std::string& purpose) {
     if (!enabled()) {
         if (done) done(true);
         return true;
@@ -35,19 +64,18 @@ bool ParentalGate::open(std::function<void(bool)> done) {
         e_.log.debug("parental gate already open; request dropped");
         return false;
     }
-    std::uniform_int_distribution<int> term(2, 9);
+    if (cooldown_left() > 0) {
+        e_.log.debug("parental gate shut for " + std::to_string(int(std::ceil(cooldown_left()))) +
+                     " s after a wrong answer; request dropped");
+        return false;
+    }
+    // Two terms over fifty: the sum always has three digits.
+    std::uniform_int_distribution<int> term(51, 99);
     int a = term(rng_), b = term(rng_);
     answer_ = a + b;
     question_ = number_word(a) + " plus " + number_word(b);
-    // The right sum and three near misses, in a shuffled row.
-    choices_ = {answer_};
-    std::uniform_int_distribution<int> off(-4, 4);
-    while (choices_.size() < 4) {
-        int c = answer_ + off(rng_);
-        if (c >= 2 && c <= 18 && std::find(choices_.begin(), choices_.end(), c) == choices_.end())
-            choices_.push_back(c);
-    }
-    std::shuffle(choices_.begin(), choices_.end(), rng_);
+    purpose_ = purpose;
+    typed_.clear();
     done_ = std::move(done);
     open_ = true;
     build();
@@ -59,41 +87,96 @@ void ParentalGate::build() {
     using namespace overlay;
     int o = GateLayer;
     root_ = make_root(e_, "ParentalGate", o, true, 0.55f);
-    add_sprite(e_, root_, "ParentalGatePanel", art(e_, "ui/gate_panel.svg", "services/panel.svg"),
-               {5.6f, 4.6f}, {0, 0, 0}, o + 1);
-    add_text(e_, root_, "ParentalGateQuestion", question_, 0.46f, {0, 1.49f, 0}, o + 2, kInk);
-    add_text(e_, root_, "ParentalGateTitle", "For grown-ups", 0.34f, {0, 0.6f, 0}, o + 2, kSoftInk);
-    float step = 1.25f;
-    float x0 = -step * (float(choices_.size()) - 1) / 2;
-    for (size_t i = 0; i < choices_.size(); ++i) {
-        int value = choices_[i];
-        add_button(
-            e_, root_, "GateChoice" + std::to_string(i),
-            art(e_, "ui/button_round.svg", "services/button.svg"), std::to_string(value),
-            {1.1f, 1.1f}, {x0 + step * float(i), -0.55f, 0}, o + 2, {1, 1, 1, 1}, alive_,
-            [this, value] { choose(value); }, 0.5f, kInk);
-    }
-    add_text(e_, root_, "ParentalGateHint", "Tap the answer", 0.28f, {0, -1.7f, 0}, o + 2,
+    add_sprite(e_, root_, "ParentalGatePanel", art(e_, "ui/dialog_panel.svg", "services/panel.svg"),
+               {5.6f, 8.9f}, {0, 0, 0}, o + 1);
+    add_text(e_, root_, "ParentalGateTitle", "For grown-ups", 0.34f, {0, 3.75f, 0}, o + 2,
              kSoftInk);
+    std::string ask = "To " + purpose_ + ", type the answer:";
+    add_paragraph(e_, root_, "ParentalGatePurpose", ask, 0.27f, 4.8f, {0, 3.2f, 0}, o + 2, kInk);
+    add_paragraph(e_, root_, "ParentalGateQuestion", question_, 0.36f, 4.9f, {0, 2.55f, 0}, o + 2,
+                  kInk);
+    add_sprite(e_, root_, "ParentalGateTypedBack",
+               art(e_, "ui/choice_tile.svg", "services/button.svg"), {2.6f, 0.8f}, {0, 1.75f, 0},
+               o + 2, {1, 1, 1, 1});
+    typed_text_ = add_text(e_, root_, "ParentalGateTyped", "", 0.5f, {0, 1.75f, 0}, o + 3, kInk);
+    show_typed();
+    // A phone's pad: 1 2 3 / 4 5 6 / 7 8 9 / C 0 OK.
+    constexpr float kKey = 1.05f, kStep = 1.2f, kTop = 0.7f;
+    auto at = [&](int col, int row) {
+        return Vec3{kStep * float(col - 1), kTop - kStep * float(row), 0};
+    };
+    const std::string key_art = art(e_, "ui/button_round.svg", "services/button.svg");
+    for (int d = 0; d <= 9; ++d) {
+        Vec3 p = d == 0 ? at(1, 3) : at((d - 1) % 3, (d - 1) / 3);
+        add_button(
+            e_, root_, "GateKey" + std::to_string(d), key_art, std::to_string(d), {kKey, kKey}, p,
+            o + 2, {1, 1, 1, 1}, alive_, [this, d] { type_digit(d); }, 0.5f, kInk);
+    }
+    add_button(
+        e_, root_, "GateKeyClear", key_art, kClearLabel, {kKey, kKey}, at(0, 3), o + 2,
+        {0.85f, 0.82f, 0.9f, 1}, alive_, [this] { clear(); }, 0.42f, kInk);
+    add_button(
+        e_, root_, "GateKeyOk", key_art, kOkLabel, {kKey, kKey}, at(2, 3), o + 2,
+        {0.85f, 0.82f, 0.9f, 1}, alive_, [this] { submit(); }, 0.42f, kInk);
+    add_button(e_, root_, "ParentalGateClose", art(e_, "ui/close.svg", "services/button.svg"), "",
+               {0.8f, 0.8f}, {2.35f, 4.0f, 0}, o + 3, {}, alive_, [this] { close(); });
 }
 
-bool ParentalGate::choose(int value) {
+void ParentalGate::show_typed() {
+    std::string shown;
+    for (int i = 0; i < kAnswerDigits; ++i) {
+        if (i) shown += ' ';
+        shown += i < int(typed_.size()) ? typed_[size_t(i)] : '_';
+    }
+    if (typed_text_) typed_text_.text().text = shown;
+}
+
+bool ParentalGate::type_digit(int digit) {
+    if (!open_ || digit < 0 || digit > 9) return false;
+    if (int(typed_.size()) < kAnswerDigits) typed_ += char('0' + digit);
+    show_typed();
+    return true;
+}
+
+bool ParentalGate::clear() {
     if (!open_) return false;
-    finish(value == answer_);
+    typed_.clear();
+    show_typed();
+    return true;
+}
+
+bool ParentalGate::submit() {
+    if (!open_) return false;
+    finish(typed_ == std::to_string(answer_));
+    return true;
+}
+
+bool ParentalGate::close() {
+    if (!open_) return false;
+    finish(false);
     return true;
 }
 
 bool ParentalGate::answer(bool right) {
     if (!open_) return false;
-    if (right) return choose(answer_);
-    for (int c : choices_)
-        if (c != answer_) return choose(c);
-    return choose(answer_ + 1);
+    clear();
+    for (char c : std::to_string(right ? answer_ : answer_ + 1)) type_digit(c - '0');
+    return submit();
 }
 
 void ParentalGate::finish(bool right) {
     open_ = false;
     overlay::close(e_, root_);
+    typed_text_ = {};
+    if (right) {
+        failures_ = 0;
+        shut_until_ = -1;
+    } else {
+        ++failures_;
+        double wait = kFirstCooldown;
+        for (int i = 1; i < failures_ && wait < kLongestCooldown; ++i) wait *= 2;
+        shut_until_ = e_.time() + std::min(wait, kLongestCooldown);
+    }
     e_.emit("gate", right ? "right" : "wrong");
     auto done = std::move(done_);
     done_ = nullptr;
@@ -107,6 +190,7 @@ void ParentalGate::restore() {
 void ParentalGate::dismiss() {
     open_ = false;
     done_ = nullptr;
+    typed_text_ = {};
     overlay::close(e_, root_);
 }
 
@@ -120,11 +204,24 @@ void Links::open(const std::string& url, std::function<void(bool)> done) {
         if (done) done(false);
         return;
     }
-    bool asked = gate_.open([this, url, done](bool passed) {
-        if (passed) launch(url);
-        if (done) done(passed);
-    });
+    bool asked = gate_.open(
+        [this, url, done](bool passed) {
+            if (passed) launch(url);
+            if (done) done(passed);
+        },
+        purpose_of(url));
     if (!asked && done) done(false);
+}
+
+std::string Links::purpose_of(const std::string& url) const {
+    const LinkSettings& l = settings_.links;
+    auto starts = [&](const std::string& prefix) {
+        return !prefix.empty() && url.rfind(prefix, 0) == 0;
+    };
+    if (url == l.StorePageUrlA || url == l.StorePageUrlB || starts(l.StoreDetailsUrlPrefix) ||
+        (!settings_.rating.store_url.empty() && url == settings_.rating.store_url))
+        return ParentalGate::kRating;
+    return ParentalGate::kWebPage;
 }
 
 void Links::launch(const std::string& url) {

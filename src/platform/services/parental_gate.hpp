@@ -1,16 +1,23 @@
 #pragma once
 // The parental gate and the links it guards.
 //
-// Before the game leaves for a web page or the store, a grown-up answers a sum written in words
-// ("seven plus five") by pressing the right number. A young child cannot do that by chance; a
-// wrong press quietly closes the gate and play goes on. A setting turns the gate off (kiosks).
+// Before the game leaves for a web page or the store, or changes the ad settings, a grown-up
+// types the answer of a sum written in words ("sixty-four plus fifty-eight") on a number pad and
+// presses OK. The answer has three digits and must be typed, not picked, so a child tapping at
+// random passes far less than once in a thousand tries. The panel says in plain words what it
+// guards ("To rate the game, type the answer"). A wrong answer (or the close button) quietly
+// closes the gate, and it cannot be opened again for a while that grows with each failure; play
+// goes on. A setting turns the gate off (kiosks).
+//
+// The questions come from the gate's own generator, seeded from the clock at start-up, so every
+// launch asks something new; seed() makes a run repeatable (the runner's --seed).
 //
 // Trace: "gate open", "gate right", "gate wrong"; "url ADDRESS" when a link is opened.
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "platform/services/overlay.hpp"
 #include "platform/services/settings.hpp"
@@ -19,6 +26,20 @@ namespace sk {
 
 class ParentalGate {
 public:
+    /// What a gate can guard; the panel names it for the grown-up.
+    static constexpr const char* kWebPage = "open a web page";
+    static constexpr const char* kRating = "rate the game";
+    static constexpr const char* kAdSettings = "change the ad settings";
+
+    /// Digits of every answer, and the key labels besides the digits.
+    static constexpr int kAnswerDigits = 3;
+    static constexpr const char* kClearLabel = "C";
+    static constexpr const char* kOkLabel = "OK";
+    /// Seconds the gate stays shut after the first wrong answer; each further one doubles it,
+    /// up to the longest. A right answer starts the count again.
+    static constexpr double kFirstCooldown = 5;
+    static constexpr double kLongestCooldown = 60;
+
     ParentalGate(Engine& e, const Settings& s, overlay::AliveToken alive);
     ~ParentalGate();
     ParentalGate(const ParentalGate&) = delete;
@@ -26,45 +47,60 @@ public:
 
     /// False when the settings turn the gate off.
     bool enabled() const { return settings_.parental_gate; }
+    /// Starts the questions again from this seed.
+    void seed(uint32_t s) { rng_.seed(s); }
 
-    /// Asks the grown-up task; done(true) after the right answer, done(false) after a wrong one.
-    /// With the gate off, done(true) runs at once. While a gate is open a second request is
-    /// dropped (returns false, done is never called).
-    bool open(std::function<void(bool passed)> done);
+    /// Asks the grown-up task for `purpose` (one of the k... texts above); done(true) after the
+    /// right answer, done(false) after a wrong one or the close button. With the gate off,
+    /// done(true) runs at once. While a gate is open, or while it is shut after a wrong answer,
+    /// a request is dropped (returns false, done is never called).
+    bool open(std::function<void(bool passed)> done, const std::string& purpose = kWebPage);
     bool is_open() const { return open_; }
+    /// Seconds until the gate can be opened again (0: it can now).
+    double cooldown_left() const;
+    /// Wrong answers since the last right one.
+    int failures() const { return failures_; }
 
-    /// Answers the open gate as the script's "gate right|wrong" does: presses the right number,
-    /// or a wrong one. Returns false when no gate is open.
+    /// Answers the open gate as the script's "gate right|wrong" does: types the right number, or
+    /// a wrong one, and presses OK. Returns false when no gate is open.
     bool answer(bool right);
-    /// Presses a number button.
-    bool choose(int value);
+    /// The pad's keys: a digit, clear, OK, and the close button.
+    bool type_digit(int digit);
+    bool clear();
+    bool submit();
+    bool close();
 
-    /// The task on show ("seven plus five"), its answer and the numbers offered.
+    /// The task on show ("sixty-four plus fifty-eight"), its answer, what is typed so far and
+    /// what the gate guards.
     const std::string& question() const { return question_; }
     int correct_answer() const { return answer_; }
-    const std::vector<int>& choices() const { return choices_; }
+    const std::string& typed() const { return typed_; }
+    const std::string& purpose() const { return purpose_; }
 
     /// Builds the overlay again if something destroyed it while the gate is open.
     void restore();
     /// Closes the gate without an answer and without calling back (the services going away).
     void dismiss();
 
+    /// Numbers in words, 0 to 99 ("seven", "forty-two").
     static std::string number_word(int n);
 
 private:
     void build();
+    void show_typed();
     void finish(bool right);
 
     Engine& e_;
     const Settings& settings_;
     overlay::AliveToken alive_;
-    std::mt19937 rng_{20240611u};  // its own sequence: the game's random numbers stay untouched
+    std::mt19937 rng_;  // its own sequence: the game's random numbers stay untouched
     bool open_ = false;
-    std::string question_;
+    std::string question_, typed_, purpose_;
     int answer_ = 0;
-    std::vector<int> choices_;
+    int failures_ = 0;
+    double shut_until_ = -1;
     std::function<void(bool)> done_;
-    Obj root_;
+    Obj root_, typed_text_;
 };
 
 class Links {
@@ -77,6 +113,9 @@ public:
     /// The running app's package identifier (a setting).
     const std::string& package_identifier() const { return settings_.package_identifier; }
     const LinkSettings& settings() const { return settings_.links; }
+    /// What the gate tells the grown-up an address is for: the game's store pages rate the
+    /// game, everything else opens a web page.
+    std::string purpose_of(const std::string& url) const;
 
     /// Hands an address to the system (the window backend sets it; headless leaves it empty and
     /// the address is only traced).

@@ -236,6 +236,7 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
     r.regulation("/ads/gdpr_applies", a.gdpr_applies);
     r.boolean("/ads/fail_ad_loads", a.fail_ad_loads);
     r.number("/ads/interstitial_close_delay", a.interstitial_close_delay, 0, 5);
+    r.number("/ads/full_screen_seconds", a.full_screen_seconds, 1, 60);
     r.number("/ads/rewarded_seconds", a.rewarded_seconds, 0, 60);
     r.integer("/ads/event_delay_frames", a.event_delay_frames, 1, 30);
     r.number("/ads/expiry_seconds", a.expiry_seconds, 1, 1e7);

@@ -51,6 +51,9 @@ struct AdSettings {
     bool fail_ad_loads = false;
     /// Seconds before the interstitial's close button works (0 to 5).
     double interstitial_close_delay = 0;
+    /// Seconds after which a full-screen interstitial closes itself (1 to 60); its close button
+    /// counts them down.
+    double full_screen_seconds = 5;
     /// Length of the rewarded promotion's countdown before the reward, in seconds.
     double rewarded_seconds = 5;
     /// Frames between a call and the events it causes (1 to 30).
@@ -63,7 +66,9 @@ struct AdSettings {
 struct RatingSettings {
     int launches_before_prompt = 3;  // launches counted before the dialog is first offered
     int hours_between_prompts = 24;  // at most once a day
-    std::vector<std::string> offer_in_scenes{"MainMenu"};  // scenes whose load may offer it
+    /// Scenes whose load may offer it. None: the game never asks for a rating by itself, in
+    /// front of a child who cannot read the question; a build that wants it names scenes here.
+    std::vector<std::string> offer_in_scenes;
     std::string title = "Do you like Sunny Kitchen?";
     std::string message = "Please rate the game in the store. Thank you!";
     std::string rate_button = "Rate";
