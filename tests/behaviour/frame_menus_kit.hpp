@@ -1,7 +1,8 @@
 #pragma once
-// A stage for the menu, pause and end-scene tests: a test engine with the platform services
-// (links open at once, no grown-ups' gate), a fresh game state, and, when a test needs build
-// indices, a small build order of its own whose scenes are fixtures.
+// A stage for the menu, pause, end-scene and safety tests: a test engine with the platform
+// services (links open at once, no grown-ups' gate, unless the stage asks for the shipped
+// settings), a fresh game state, and, when a test needs build indices, a small build order of its
+// own whose scenes are fixtures.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,16 +30,27 @@ struct Row {
     std::string file;
 };
 
+/// Whether the stage's links and consent changes wait for a grown-up.
+enum class Gate {
+    Off,      // links open at once; default settings
+    Shipped,  // the shipped config/settings.json, gate and all
+};
+
 class Stage {
 public:
-    Stage() {
+    explicit Stage(Gate gate = Gate::Off) {
         game::GameManager::reset_for_tests();
-        sk::Settings s;
-        s.parental_gate = false;
+        sk::Settings s =
+            gate == Gate::Shipped ? sk::load_settings(t.e.data_dir, &t.e.log) : sk::Settings{};
+        if (gate == Gate::Off) s.parental_gate = false;
         svc = std::make_unique<sk::Services>(t.e, std::move(s));
+        // Repeatable questions; a random answer to a gate is the gate test's business.
+        svc->gate.seed(1u);
     }
     /// With a build order of its own: index i is rows[i].
-    explicit Stage(const std::vector<Row>& rows) : Stage() { use_build_order(rows); }
+    explicit Stage(const std::vector<Row>& rows, Gate gate = Gate::Off) : Stage(gate) {
+        use_build_order(rows);
+    }
     ~Stage() {
         svc.reset();
         if (!dir_.empty()) {
@@ -65,6 +77,11 @@ public:
             fs::create_directory_symlink(real / sub, dir_ / sub);
         for (const char* sub : {"fixtures", "prefabs"})
             fs::create_directory_symlink(real / "scenes" / sub, dir_ / "scenes" / sub);
+        // A shipped scene named by a row is linked beside them.
+        for (const Row& r : rows)
+            if (r.file.find('/') == std::string::npos && fs::exists(real / "scenes" / r.file) &&
+                !fs::exists(dir_ / "scenes" / r.file))
+                fs::create_symlink(real / "scenes" / r.file, dir_ / "scenes" / r.file);
         std::ofstream out(dir_ / "scenes" / "build.json");
         out << "{ \"scenes\": [";
         for (size_t i = 0; i < rows.size(); ++i)

@@ -674,6 +674,86 @@ TEST_F(ServicesTest, InterstitialShowsWhenLoadedAndClosesOnItsButton) {
     }
 }
 
+/// Every object below root, root first.
+std::vector<Obj> overlay_objects(Obj root) {
+    std::vector<Obj> out{root};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (int c = 0; c < out[i].child_count(); ++c) out.push_back(out[i].child(c));
+    return out;
+}
+
+TEST_F(ServicesTest, InterstitialLooksLikeAnAdAndClosesItselfShowingTheTimeLeft) {
+    for (double seconds : {5.0, 2.0}) {
+        SCOPED_TRACE("closes after " + std::to_string(seconds));
+        Settings s;
+        if (seconds != Settings{}.ads.full_screen_seconds) s.ads.full_screen_seconds = seconds;
+        make(s);
+        Recorder r;
+        svc->ads.subscribe(r.listener(t.e));
+        svc->ads.request_interstitial("i");
+        t.frames(10);
+        svc->ads.show_interstitial("i");
+        const int64_t shown_at = t.e.frame_count();
+        t.frames(1);
+        Obj root = t.obj("HouseAdInterstitial");
+        ASSERT_TRUE(root);
+
+        // Its own look: the small "Ad" mark, its own card and colours, and nothing of the
+        // game's: no title, no text but the mark and the time, no game art but the close cross.
+        EXPECT_EQ(t.obj("HouseAdMarkText").text().text, HouseAds::kAdMark);
+        for (Obj o : overlay_objects(root)) {
+            SCOPED_TRACE(o.name());
+            if (o.data()->text) {
+                const std::string& words = o.data()->text->text;
+                EXPECT_TRUE(words == HouseAds::kAdMark || words.find(" s") != std::string::npos)
+                    << words;
+            }
+            if (o.data()->sprite && o.data()->sprite->sprites.size() > 0) {
+                const std::string& file = o.data()->sprite->sprites.front().file;
+                EXPECT_TRUE(file.rfind("services/ad_", 0) == 0 || file == "ui/close.svg" ||
+                            file == "services/shade.svg")
+                    << file;
+            }
+        }
+        Obj close = t.obj("HouseAdClose");
+        EXPECT_GE(close.data()->collider->size.x, 0.8f);
+        EXPECT_GE(close.data()->collider->size.y, 0.8f);
+        EXPECT_EQ(t.obj("HouseAdCountdown").text().text, std::to_string(int(seconds)) + " s");
+
+        // A tap on its body is a click event and nothing else.
+        tap("HouseAdPromotion");
+        EXPECT_TRUE(svc->ads.showing_interstitial());
+        EXPECT_TRUE(events_of("url").empty());
+
+        // The close button counts down; the ad goes by itself on the frame its time is up.
+        while (t.e.frame_count() < shown_at + 60) t.frames(1);
+        EXPECT_EQ(t.obj("HouseAdCountdown").text().text, std::to_string(int(seconds) - 1) + " s");
+        const int64_t ends = shown_at + int64_t(seconds * 60);
+        while (t.e.frame_count() < ends - 1) t.frames(1);
+        EXPECT_TRUE(svc->ads.showing_interstitial());
+        EXPECT_EQ(t.obj("HouseAdCountdown").text().text, "1 s");
+        t.frames(1);
+        EXPECT_FALSE(svc->ads.showing_interstitial());
+        t.frames(10);
+        EXPECT_FALSE(t.obj("HouseAdInterstitial"));
+        EXPECT_EQ(r.names(),
+                  (std::vector<std::string>{"interstitial loaded i", "interstitial shown i",
+                                            "interstitial clicked i", "interstitial dismissed i"}));
+    }
+}
+
+TEST_F(ServicesTest, BannerCarriesTheAdMarkAndNoWordsOfTheGame) {
+    make();
+    svc->ads.create_banner("b", 1);
+    t.frames(10);
+    Obj banner = t.obj("HouseAdBanner");
+    ASSERT_TRUE(banner);
+    std::vector<std::string> words;
+    for (Obj o : overlay_objects(banner))
+        if (o.data()->text) words.push_back(o.data()->text->text);
+    EXPECT_EQ(words, std::vector<std::string>{HouseAds::kAdMark});
+}
+
 TEST_F(ServicesTest, TwoInterstitialsShowOneAfterTheOther) {
     make();
     auto& ads = svc->ads;
