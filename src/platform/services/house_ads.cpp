@@ -528,7 +528,7 @@ void HouseAds::build_consent_dialog() {
     add_sprite(e_, consent_root_, "ConsentDialogPanel",
                art(e_, "ui/gate_panel.svg", "services/panel.svg"), {5.6f, 4.6f}, {0, 0, 0}, o + 1);
     add_text(e_, consent_root_, "ConsentDialogTitle", title, 0.38f, {0, 1.6f, 0}, o + 2, kInk);
-    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, 0.25f, 4.8f, {0, 0.25f, 0},
+    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, 0.25f, 4.8f, {0, 0.05f, 0},
                   o + 2, kInk);
     // Both answers alike: the same size, colour and weight, side by side.
     add_button(

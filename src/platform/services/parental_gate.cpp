@@ -89,19 +89,18 @@ void ParentalGate::build() {
     root_ = make_root(e_, "ParentalGate", o, true, 0.55f);
     add_sprite(e_, root_, "ParentalGatePanel", art(e_, "ui/dialog_panel.svg", "services/panel.svg"),
                {5.6f, 8.9f}, {0, 0, 0}, o + 1);
-    add_text(e_, root_, "ParentalGateTitle", "For grown-ups", 0.34f, {0, 3.75f, 0}, o + 2,
-             kSoftInk);
+    add_text(e_, root_, "ParentalGateTitle", "For grown-ups", 0.3f, {0, 3.9f, 0}, o + 2, kSoftInk);
     std::string ask = "To " + purpose_ + ", type the answer:";
-    add_paragraph(e_, root_, "ParentalGatePurpose", ask, 0.27f, 4.8f, {0, 3.2f, 0}, o + 2, kInk);
-    add_paragraph(e_, root_, "ParentalGateQuestion", question_, 0.36f, 4.9f, {0, 2.55f, 0}, o + 2,
+    add_paragraph(e_, root_, "ParentalGatePurpose", ask, 0.24f, 4.4f, {0, 3.3f, 0}, o + 2, kInk);
+    add_paragraph(e_, root_, "ParentalGateQuestion", question_, 0.32f, 4.4f, {0, 2.5f, 0}, o + 2,
                   kInk);
     add_sprite(e_, root_, "ParentalGateTypedBack",
-               art(e_, "ui/choice_tile.svg", "services/button.svg"), {2.6f, 0.8f}, {0, 1.75f, 0},
+               art(e_, "ui/choice_tile.svg", "services/button.svg"), {2.6f, 0.8f}, {0, 1.55f, 0},
                o + 2, {1, 1, 1, 1});
-    typed_text_ = add_text(e_, root_, "ParentalGateTyped", "", 0.5f, {0, 1.75f, 0}, o + 3, kInk);
+    typed_text_ = add_text(e_, root_, "ParentalGateTyped", "", 0.5f, {0, 1.62f, 0}, o + 3, kInk);
     show_typed();
     // A phone's pad: 1 2 3 / 4 5 6 / 7 8 9 / C 0 OK.
-    constexpr float kKey = 1.05f, kStep = 1.2f, kTop = 0.7f;
+    constexpr float kKey = 1.05f, kStep = 1.2f, kTop = 0.5f;
     auto at = [&](int col, int row) {
         return Vec3{kStep * float(col - 1), kTop - kStep * float(row), 0};
     };
@@ -119,7 +118,7 @@ void ParentalGate::build() {
         e_, root_, "GateKeyOk", key_art, kOkLabel, {kKey, kKey}, at(2, 3), o + 2,
         {0.85f, 0.82f, 0.9f, 1}, alive_, [this] { submit(); }, 0.42f, kInk);
     add_button(e_, root_, "ParentalGateClose", art(e_, "ui/close.svg", "services/button.svg"), "",
-               {0.8f, 0.8f}, {2.35f, 4.0f, 0}, o + 3, {}, alive_, [this] { close(); });
+               {0.8f, 0.8f}, {2.3f, 3.95f, 0}, o + 3, {}, alive_, [this] { close(); });
 }
 
 void ParentalGate::show_typed() {
