@@ -56,7 +56,7 @@ void ExitDialog::slide(float x, bool menu_buttons_on) {
 }
 
 void ExitDialog::update() {
-    // Held: the slide starts again each frame, toward the same end.
+    // Each press slides it in again, toward the same end (a held key is one press).
     if (sk::input().back_held) slide(0.0f, false);
 }
 
