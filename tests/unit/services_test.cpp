@@ -718,7 +718,7 @@ TEST_F(ServicesTest, InterstitialLooksLikeAnAdAndClosesItselfShowingTheTimeLeft)
         Obj close = t.obj("HouseAdClose");
         EXPECT_GE(close.data()->collider->size.x, 0.8f);
         EXPECT_GE(close.data()->collider->size.y, 0.8f);
-        EXPECT_EQ(t.obj("HouseAdCountdown").text().text, std::to_string(int(seconds)) + " s");
+        EXPECT_EQ(t.obj("HouseAdCloseTime").text().text, std::to_string(int(seconds)) + " s");
 
         // A tap on its body is a click event and nothing else.
         tap("HouseAdPromotion");
@@ -727,11 +727,11 @@ TEST_F(ServicesTest, InterstitialLooksLikeAnAdAndClosesItselfShowingTheTimeLeft)
 
         // The close button counts down; the ad goes by itself on the frame its time is up.
         while (t.e.frame_count() < shown_at + 60) t.frames(1);
-        EXPECT_EQ(t.obj("HouseAdCountdown").text().text, std::to_string(int(seconds) - 1) + " s");
+        EXPECT_EQ(t.obj("HouseAdCloseTime").text().text, std::to_string(int(seconds) - 1) + " s");
         const int64_t ends = shown_at + int64_t(seconds * 60);
         while (t.e.frame_count() < ends - 1) t.frames(1);
         EXPECT_TRUE(svc->ads.showing_interstitial());
-        EXPECT_EQ(t.obj("HouseAdCountdown").text().text, "1 s");
+        EXPECT_EQ(t.obj("HouseAdCloseTime").text().text, "1 s");
         t.frames(1);
         EXPECT_FALSE(svc->ads.showing_interstitial());
         t.frames(10);
@@ -807,6 +807,20 @@ TEST_F(ServicesTest, RewardedVideoCountsDownRewardsThenCloses) {
     EXPECT_EQ(r.names(), (std::vector<std::string>{"rewarded failed to play r", "rewarded loaded r",
                                                    "rewarded shown r", "rewarded reward r star 1",
                                                    "rewarded closed r"}));
+
+    // Left alone, it closes itself its full-screen time after the reward.
+    ads.request_rewarded_video("r", {}, "", "", 0, 0, "");
+    t.frames(10);
+    ads.show_rewarded_video("r");
+    const int64_t shown_at = t.e.frame_count();
+    const int64_t ends = shown_at + int64_t((3 + s.ads.full_screen_seconds) * 60);
+    while (t.e.frame_count() < ends - 1) t.frames(1);
+    EXPECT_TRUE(ads.showing_rewarded_video());
+    EXPECT_EQ(t.obj("HouseAdCloseTime").text().text, "1 s");
+    t.frames(1);
+    EXPECT_FALSE(ads.showing_rewarded_video());
+    t.frames(10);
+    EXPECT_EQ(r.names().back(), "rewarded closed r");
 }
 
 // --- house ads: consent

@@ -389,6 +389,10 @@ void HouseAds::build_full_screen() {
         add_button(e_, s.root, "HouseAdClose", art(e_, "ui/close.svg", "services/button.svg"), "",
                    {kCloseButtonSize, kCloseButtonSize}, corner, o + 3, {}, alive_,
                    [this] { close_full_screen(); });
+    // Under the close button, the seconds until the ad closes itself.
+    s.close_time = add_text(e_, s.close_button, "HouseAdCloseTime",
+                            seconds_left_text(settings_.ads.full_screen_seconds), 0.3f,
+                            {0, -0.72f, 0}, o + 4, kCountdownInk);
     if (rewarded) {
         s.close_button.set_active(false);
         Vec3 left{-w / 2 + 0.65f, h / 2 - 0.65f, 0};
@@ -398,12 +402,8 @@ void HouseAds::build_full_screen() {
         s.countdown = add_text(e_, s.root, "HouseAdCountdown",
                                std::to_string(int(std::ceil(settings_.ads.rewarded_seconds))), 0.4f,
                                left, o + 3, {1, 1, 1, 1});
-    } else {
-        // The close button counts down the seconds until the ad closes itself.
-        s.countdown = add_text(e_, s.close_button, "HouseAdCountdown",
-                               seconds_left_text(settings_.ads.full_screen_seconds), 0.3f,
-                               {0, -0.72f, 0}, o + 4, kCountdownInk);
-        if (!s.closable) s.close_button.sprite().set_alpha(0.35f);
+    } else if (!s.closable) {
+        s.close_button.sprite().set_alpha(0.35f);
     }
 }
 
@@ -609,12 +609,20 @@ void HouseAds::end_of_frame() {
             showing_.closable = true;
             showing_.close_button.sprite().set_alpha(1);
         }
-        // Nobody has to find the close button: the ad goes by itself when its time is up.
-        double left = settings_.ads.full_screen_seconds - elapsed;
-        if (left <= 1e-6)
-            finish_full_screen();
-        else
-            showing_.countdown.text().text = seconds_left_text(left);
+    }
+    if (showing_.active) {
+        double elapsed = t - showing_.started;
+        // Nobody has to find the close button: the ad goes by itself when its time is up, the
+        // rewarded one that long after its reward.
+        double ends = settings_.ads.full_screen_seconds;
+        if (showing_.format == AdFormat::RewardedVideo) ends += settings_.ads.rewarded_seconds;
+        if (showing_.format == AdFormat::Interstitial || showing_.rewarded) {
+            if (ends - elapsed <= 1e-6) {
+                finish_full_screen();  // and the next ad in line, if any, comes up
+            } else {
+                showing_.close_time.text().text = seconds_left_text(ends - elapsed);
+            }
+        }
     }
     if (showing_.active) {
         double elapsed = t - showing_.started;

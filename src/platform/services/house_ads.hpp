@@ -1,8 +1,14 @@
 #pragma once
 // House ads: the game's own offline advertising service. It answers the calls a network ad SDK
-// answers, shows promotions of the game's own recipes instead of third-party ads, and raises the
-// same events, on the main thread a few frames after the call. Every request is child-directed
-// and non-personalised. Every call is an "ad" line in the trace: "ad OP ARGS".
+// answers, shows plain house ads of its own instead of third-party ads, and raises the same
+// events, on the main thread a few frames after the call. Every request is child-directed and
+// non-personalised. Every call is an "ad" line in the trace: "ad OP ARGS".
+//
+// An ad looks like an ad: a field and a framed card of its own, a small "Ad" mark for the
+// grown-ups, nothing of the game's art, title or buttons. A tap on it is a click event and
+// nothing more; it never leaves the game. A full-screen ad closes itself after
+// ads.full_screen_seconds (the rewarded one that long after its reward), its close button
+// counting the seconds down.
 //
 // The SDK operations and their calls here:
 //
@@ -247,7 +253,7 @@ private:
         double started = 0;
         bool rewarded = false;
         bool closable = false;
-        Obj root, close_button, countdown;
+        Obj root, close_button, countdown, close_time;
     };
     struct Pending {
         int64_t due;
