@@ -203,14 +203,19 @@ TEST(GrownUpsOnly, EveryButtonOfEveryShippedSceneLeavesOrDecidesOnlyAfterARightA
         if (!file_exists(entry)) continue;
         for (const auto& [name, index] : scene_buttons(entry.name)) {
             ++buttons;
-            for (bool right : {false, true}) {
+            // Each button with consent not yet asked and with consent given, each time once
+            // with wrong answers and once with right ones.
+            for (int pass = 0; pass < 4; ++pass) {
+                const bool right = pass % 2 == 1;
+                const auto status =
+                    pass < 2 ? sk::ConsentStatus::Unknown : sk::ConsentStatus::Consented;
                 const std::string where = entry.name + " / " + name + " #" + std::to_string(index) +
-                                          (right ? " right" : " wrong");
+                                          ", consent " + sk::to_string(status) +
+                                          (right ? ", right" : ", wrong");
                 SCOPED_TRACE(where);
                 Stage s(Gate::Shipped);
                 s.svc->settings.ads.gdpr_applies = sk::RegulationAnswer::Yes;
-                s.t.e.prefs->set_int(sk::HouseAds::kConsentKey,
-                                     static_cast<int32_t>(sk::ConsentStatus::Consented));
+                s.t.e.prefs->set_int(sk::HouseAds::kConsentKey, static_cast<int32_t>(status));
                 ASSERT_TRUE(s.load("LoadingScreen"));  // the ad wrapper lives there
                 s.t.frames(1);
                 ASSERT_TRUE(s.load(entry.name));
@@ -221,10 +226,14 @@ TEST(GrownUpsOnly, EveryButtonOfEveryShippedSceneLeavesOrDecidesOnlyAfterARightA
                 const size_t from = s.t.events.size();  // what the press sets going
                 if (button.data() && button.data()->button)
                     for (const auto& b : button.data()->button->on_click) s.t.e.call(*b);
-                // Whatever opens — a gate, the consent question — gets the answer of this pass.
+                // Whatever opens — a gate, the consent question — gets the answer of this pass;
+                // a full-screen ad gets a tap on its body, as a child's would be.
+                bool ad_tapped = false;
                 for (int f = 0; f < 360 && !s.t.e.quit_code(); ++f) {
                     if (s.svc->gate.is_open()) s.svc->gate.answer(right);
                     if (s.svc->ads.consent_dialog_open()) s.svc->ads.answer_consent_dialog(right);
+                    if (s.svc->ads.showing_interstitial() && !ad_tapped)
+                        ad_tapped = s.svc->ads.click_full_screen();
                     s.t.frames(1);
                 }
                 check.walk({s.t.events.begin() + long(from), s.t.events.end()}, where);
