@@ -25,10 +25,10 @@ class Safety : public sk::test::ProgramRun {};
 
 TEST_F(Safety, TheSafetyDemoFromTheGateToBackHeldInARecipe) {
     const fs::path data = SK_DATA_DIR;
-    ASSERT_EQ(
-        run_program(data / "scripts/demo/safety.script", "trace.txt", 3,
-                    "--settings '" + (data / "scripts/demo/safety.settings.json").string() + "'"),
-        0);
+    ASSERT_EQ(run_program(data / "scripts/demo/safety.script", "trace.txt", 3,
+                          "--settings '" + (data / "scripts/demo/safety.settings.json").string() +
+                              "' --screenshots '" + dir.string() + "'"),
+              0);
     const auto trace = read_trace(dir / "trace.txt");
     EXPECT_TRUE(texts(trace, "error").empty()) << dump(trace);
 
