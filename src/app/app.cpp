@@ -209,8 +209,10 @@ int run(const Options& o) {
                             : load_settings_file(o.settings, o.settings, &engine.log);
     auto services = std::make_unique<Services>(engine, std::move(settings));
     // The gate asks a new question at every launch; a seed makes a run repeat its questions.
-    if (o.seed) services->gate.seed(*o.seed);
-        // Headless runs only trace the addresses; a window hands them to the desktop.
+    if (o.seed) {
+        services->gate.seed(*o.seed);
+    }
+    // Headless runs only trace the addresses; a window hands them to the desktop.
 #ifdef SK_APP_HAS_WINDOW
     if (!o.headless)
         services->links.opener = [&engine](const std::string& url) { open_url(engine, url); };

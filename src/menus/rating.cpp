@@ -32,8 +32,8 @@ void RateUSDailouge::CloseCallOut() {
 
 void RateUSDailouge::RateUs() {
     // Once the grown-up is on their way to the store the call-out has done its work and makes
-    // room for the scene's own buttons again.
-    // The gate outlives a scene change: the call-out is looked up again when it answers.
+    // room for the scene's own buttons again. The gate outlives a scene change, so the call-out
+    // is looked up again when it answers.
     open_link(link_settings().StoreDetailsUrlPrefix + package_identifier(), [self = object()] {
         if (auto* me = self.get<RateUSDailouge>()) me->CloseCallOut();
     });

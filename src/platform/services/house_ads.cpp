@@ -522,7 +522,7 @@ void HouseAds::build_consent_dialog() {
     int o = ConsentLayer;
     const std::string title = "For grown-ups: ads";
     const std::string message =
-        "Sunny Kitchen shows small ads for its own recipes, never chosen from your child's data. "
+        "Sunny Kitchen shows small ads of its own, never chosen from your child's data. "
         "May we count how often they are seen? Either answer asks a grown-up's sum first.";
     consent_root_ = make_root(e_, "ConsentDialog", o, true);
     add_sprite(e_, consent_root_, "ConsentDialogPanel",
