@@ -131,12 +131,13 @@ RED_W, RED_H = 200, 230
 
 def red(k):
     col, deep = [(RED, RED_DEEP), ("#ff7f9c", "#e65f80"), ("#e23a5a", "#b82a48")][k]
-    d = ("M100 10 C156 10 190 52 190 110 C190 172 166 218 100 220 C34 218 10 172 10 110 "
-         "C10 52 44 10 100 10 Z")
+    # the flesh stops short of the canvas bottom, so it hides under the bands on the heart too
+    d = ("M100 8 C156 8 190 48 190 100 C190 156 166 194 100 196 C34 194 10 156 10 100 "
+         "C10 48 44 8 100 8 Z")
     out = [path(d, col, 4), path("M100 40 C140 40 164 68 164 112 C164 160 142 190 100 192", None, 9, stroke=deep, op=0.35),
            ellipse(60, 62, 13, 30, WHITE, op=0.45, rot=20)]
     spots = [(72, 66, -15), (128, 62, 15), (52, 118, -25), (100, 100, 0), (148, 116, 25), (78, 160, -10),
-             (122, 160, 10), (100, 196, 0)]
+             (122, 160, 10)]
     for x, y, a in spots:
         if k == 2:
             out.append(path(heart_path(x, y, 8), SEED))
