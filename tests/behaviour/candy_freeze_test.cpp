@@ -183,7 +183,7 @@ struct PlaceCase {
 // Where the bands and the stick stand in the shipped scenes without any move.
 constexpr sk::Vec3 kFreezWhite{5.4f, -2.51f, 0}, kFreezGreen{5.4f, -2.6f, 0},
     kFreezStick{5.4f, -2.72f, 0};
-constexpr sk::Vec3 kPaintWhite{0, -1.15f, 0}, kPaintGreen{0, -1.3f, 0}, kPaintStick{0, -2, 0};
+constexpr sk::Vec3 kPaintWhite{0, -0.76f, 0}, kPaintGreen{0, -0.91f, 0}, kPaintStick{0, -1.61f, 0};
 
 const PlaceCase kPlaces[] = {
     // The freezer's heart puts every stick where the short one goes; no rule for the stick "3".
@@ -276,7 +276,7 @@ protected:
     void SetUp() override {
         choose({"6-Heart", "3"});
         load("candypaint");
-        t.seconds(1.2);  // the brush panel's nod calls pin
+        t.seconds(0.3);  // the brush panel's nod calls pin
     }
     /// The brush tip over each of the eight dabs in turn, one drag step each.
     void brush_all() {
@@ -327,8 +327,8 @@ TEST_F(Painting, EatPressedTwiceCarriesThePaintedCandyToTheEndScene) {
     EXPECT_EQ(t.count_events("scene candyeat"), 1) << "the second sequence ended with the scene";
 
     // Three taps on the candy take three bites; one beside it takes none.
-    for (sk::Vec3 at : {sk::Vec3{0.2f, 0.5f, 0}, sk::Vec3{-0.3f, -0.3f, 0},
-                        sk::Vec3{0.4f, -1.0f, 0}, sk::Vec3{2.2f, 2.0f, 0}}) {
+    for (sk::Vec3 at : {sk::Vec3{0.2f, 0.9f, 0}, sk::Vec3{-0.3f, 0.1f, 0}, sk::Vec3{0.4f, -0.6f, 0},
+                        sk::Vec3{2.2f, 2.0f, 0}}) {
         press(at);
         let_go();
     }
