@@ -212,16 +212,16 @@ def push_button(col, dark, light):
                    WHITE, 5) + circle(75, 72, 56, None, 6, stroke=OL))
 
 
-def panel_v(W=220, H=760):
-    return (rect(8, 12, W - 16, H - 20, 40, "#e9b98f", 0)
-            + rect(6, 6, W - 12, H - 20, 40, "#fff6e6", 6)
-            + rect(20, 20, W - 40, 26, 13, "#ffc7d3", 0))
-
-
-def candy_bg(wall, dots, table):
-    out = [rect(L, T, R - L, B - T, 0, wall), polka(dots, 10, 70, 0.9, 0, 760), bunting(40)]
-    out.append(gingham(760, col=table))
+def candy_bg(wall, dots, table, table_top=760):
+    out = [rect(L, T, R - L, B - T, 0, wall), polka(dots, 10, 70, 0.9, 0, table_top), bunting(40)]
+    out.append(gingham(table_top, col=table))
     return out
+
+
+def look_tile(S=150, col="#ffd6e0", shade="#f0a9bb"):
+    """A choice tile for the candy's looks: tinted, so a white line or a frost shows on it."""
+    return (rect(6, 10, S - 12, S - 14, 28, shade, 5) + rect(6, 6, S - 12, S - 18, 28, col, 5)
+            + ellipse(S * 0.32, S * 0.18, S * 0.16, S * 0.05, WHITE, op=0.7))
 
 
 def make():
@@ -241,7 +241,7 @@ def make():
         write(f"{F}/bottle_{name}.svg", 160, 200, bottle(col, dark), f"squeeze bottle of {name} (a colour's choice)")
     for name, cols in (("green", B_GREEN), ("white", B_BLUE), ("red", B_RED)):
         write(f"{F}/push_{name}.svg", 150, 150, push_button(*cols), f"push button of the {name} step")
-    write(f"{F}/panel_v.svg", 220, 760, panel_v(), "upright cream panel behind a column of choices")
+    write(f"{F}/look_tile.svg", 150, 150, look_tile(), "choice tile of a look: a pink rounded square")
     for name, args, what in (("selection_bg", ("#fff1df", "#ffd9b8", "#ff8fa8"), "shape scene: peach wall, pink table"),
                              ("color_bg", ("#e9f7ff", "#cdeafc", "#7fd8b8"), "colouring scene: sky wall, mint table"),
                              ("stick_bg", ("#fff6d6", "#ffe69a", "#ffb0c8"), "stick scene: butter wall, pink table")):
