@@ -268,6 +268,9 @@ TEST(CandyColourTest, EachBottleTakesItsHandAwayAndPlaysItsTweens) {
         h.t.e.call_op("candy_color", c.op, "");
         h.t.frames(1);
         EXPECT_FALSE(h.obj(c.hint_destroyed));
+        h.t.e.call_op("candy_color", c.op, "");  // pressed again: the hand is gone already
+        h.t.frames(1);
+        EXPECT_TRUE(h.t.error_lines.empty()) << h.t.error_lines.front();
         EXPECT_EQ(h.started_authored(), static_cast<int>(c.ids.size()));
         for (const char* id : c.ids) EXPECT_TRUE(h.played(id)) << id;
         if (c.reset) expect_near(h.obj(c.reset).scale(), {1, 1, 1});

@@ -49,8 +49,9 @@ void next_bottle(const char* push, const char* bottle, const char* done_bottle, 
     if (const sk::Obj h = sk::engine().try_find(hint)) sk::tw::scale(h, {1, 1, 1}, 0);
 }
 
+// A bottle pressed twice finds its hand already gone: that is no fault of the scene.
 void destroy_hint(const char* hint) {
-    sk::destroy(sk::find(hint));
+    if (const sk::Obj h = sk::engine().try_find(hint)) sk::destroy(h);
 }
 
 }  // namespace
