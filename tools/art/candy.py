@@ -4,9 +4,10 @@ Every shape is drawn on one 240 x 300 canvas, its middle at the canvas' middle, 
 line up the same way on each: the red flesh "red_N" (200 x 230) sits on the shape's middle, the
 white line "white_N" and the green rind "green_N" (both 200 x 60, smile-curved bands) lie 0.85
 and 1.0 units below it (the heart takes them higher, where it is wide enough), and the frost
-"freez_N" (240 x 300) lies over the whole candy. Sticks hang below the shape and are drawn
-behind it: "1" and "2" (50 x 360) show their wood in the lower 260 px only, so the top never
-peeps out of a narrow shape; "3" (90 x 240), a short chunky handle, sits lower.
+"freez_N" (240 x 300) lies over the whole candy. Sticks hang below the shape, drawn behind it:
+"1" and "2" (50 x 360) about 0.3 to 0.45 units below its middle, showing their wood in the lower
+260 px only, so the top never peeps out of a narrow shape; "3" (90 x 240), a short chunky
+handle, about 1.2 to 1.3 below.
 """
 
 import math
