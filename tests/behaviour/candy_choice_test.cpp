@@ -282,13 +282,14 @@ TEST_F(Colours, APushFadesItsLayerInOverTwoSecondsAfterSevenTenths) {
     call("g");
     call("push1");
     EXPECT_EQ(sparkles("gp"), 1);
+    // 0.7 s are 42 frames; the fade is whole two seconds later, on frame 163
     t.frames(42);
     EXPECT_EQ(alpha("sgreen"), 0);
-    t.frames(2);
+    t.frames(1);
     EXPECT_GT(alpha("sgreen"), 0);
-    t.frames(60);
-    EXPECT_LT(alpha("sgreen"), 0.9f);
-    t.frames(60);
+    t.frames(119);
+    EXPECT_LT(alpha("sgreen"), 1);
+    t.frames(1);
     EXPECT_EQ(alpha("sgreen"), 1);
     EXPECT_EQ(alpha("swhite"), 0);
 }
