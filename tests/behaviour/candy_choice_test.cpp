@@ -40,7 +40,8 @@ struct Sweep {
 TEST(CandyPanelTest, SweepsAfterItsSceneOwnWaitAndEndsExactlyAtTheEnd) {
     // 1.1 s in the shape scene, 0.5 s (like every other bar) in the stick scene.
     for (const Sweep& s :
-         {Sweep{"fixtures/candy_shape.json", 66}, Sweep{"fixtures/candy_sticks.json", 30}}) {
+         {Sweep{"candy_selection", 66}, Sweep{"candy_stick", 30},
+          Sweep{"fixtures/candy_shape.json", 66}, Sweep{"fixtures/candy_sticks.json", 30}}) {
         SCOPED_TRACE(s.fixture);
         Hands h;
         h.load(s.fixture);
@@ -275,6 +276,23 @@ TEST(CandyColourTest, EachBottleTakesItsHandAwayAndPlaysItsTweens) {
         for (const char* id : c.ids) EXPECT_TRUE(h.played(id)) << id;
         if (c.reset) expect_near(h.obj(c.reset).scale(), {1, 1, 1});
     }
+}
+
+TEST_F(Colours, TheShippedSceneOpensOnlyTheGreenBottleAndEndsWithNext) {
+    gm().candy = "7-Star";
+    load("candy_color");
+    t.frames(1);
+    EXPECT_EQ(enabled(), "g") << "the red push waits for its bottle";
+    for (const char* op : {"g", "push1", "", "w", "push2", "", "m", "push3"}) {
+        if (*op) call(op);
+        t.seconds(*op ? 0.5 : 2.1);
+    }
+    t.seconds(3.5);
+    EXPECT_EQ(enabled(), "");
+    for (const char* layer : {"sgreen", "swhite", "redcolor"}) EXPECT_EQ(alpha(layer), 1) << layer;
+    EXPECT_NEAR(obj("next").position().x, 2.37f, 1e-4f);
+    EXPECT_FALSE(obj("rp").particles().is_playing())
+        << "the red pour is a burst that ends by itself";
 }
 
 TEST_F(Colours, APushFadesItsLayerInOverTwoSecondsAfterSevenTenths) {
