@@ -337,11 +337,21 @@ TEST_F(Painting, EatPressedTwiceCarriesThePaintedCandyToTheEndScene) {
 }
 
 TEST_F(Painting, BackAsksForTheFreezerAndPutsTheCandyAwayInTheSameFrame) {
+    obj("sh").survive();  // even a candy on its way to be eaten stays behind
     t.back(true);
     t.frames(1);
     t.back(false);
     EXPECT_TRUE(loaded("candy_freezn"));
-    EXPECT_EQ(t.e.find_all("sh").size(), 1u) << "only the freezer's own candy";
+    ASSERT_EQ(t.e.find_all("sh").size(), 1u) << "only the freezer's own candy";
+    EXPECT_FLOAT_EQ(obj("sh").position().x, 5.4f);
+}
+
+TEST(CandyFreezer, BackAsksForTheStickScene) {
+    Hands h;
+    h.load("candy_freezn");
+    h.t.back(true);
+    h.t.frames(1);
+    EXPECT_TRUE(h.loaded("candy_stick"));
 }
 
 struct EndCase {
