@@ -54,6 +54,10 @@ TEST_P(TheDrop, TheFirstStepInsideFreezesOnceAndTheCandyStaysIn) {
         EXPECT_FALSE(h.obj("f3"));
         EXPECT_TRUE(h.played("1"));
         EXPECT_TRUE(h.played("3"));
+        // A child presses the button again: nothing more happens, nothing goes wrong.
+        ASSERT_TRUE(h.t.e.call_op("candy_freezn", "down", ""));
+        h.t.frames(1);
+        EXPECT_TRUE(h.t.error_lines.empty()) << h.t.error_lines.front();
     }
     h.press(kHome);
     for (size_t k = 0; k < c.steps.size(); ++k) {

@@ -33,8 +33,9 @@ void candy_freezn::frd() {
     sk::tw::scale(sk::find("f3"), kFull, 0);
 }
 
+// A second press finds the hint gone already.
 void candy_freezn::down() {
-    sk::destroy(sk::find("f3"));
+    if (sk::Obj hint = sk::engine().try_find("f3")) sk::destroy(hint);
     sk::tw::play("1");
     sk::tw::play("3");
 }
