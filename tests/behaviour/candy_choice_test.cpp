@@ -30,6 +30,15 @@ int frames_until(Hands& h, const std::string& line, int most = 600) {
     return -1;
 }
 
+// Opens the kitchen and makes the choices one after the other, as fast buttons would.
+void pick_all(Hands& h, const char* fixture, const char* cls, const char* op,
+              const std::vector<const char*>& picks) {
+    h.load(fixture);
+    h.t.frames(1);
+    for (const char* p : picks) h.t.e.call_op(cls, op, p);
+    h.t.frames(1);
+}
+
 // ---- the panel that sweeps by itself ---------------------------------------------------------
 
 struct Sweep {
@@ -96,10 +105,7 @@ TEST(CandyShapeTest, EachPickIsShownAndKeptAndOnlyTheHeartMovesTheBands) {
     for (const ShapePick& p : picks) {
         SCOPED_TRACE(p.shown);
         Hands h;
-        h.load("fixtures/candy_shape.json");
-        h.t.frames(1);
-        for (const char* s : p.picks) h.t.e.call_op("SceneThree", "shap_cg", s);
-        h.t.frames(1);
+        pick_all(h, "fixtures/candy_shape.json", "SceneThree", "shap_cg", p.picks);
         EXPECT_EQ(h.obj("sh").sprite().name(), p.shown);
         EXPECT_EQ(gm().candy, p.shown);
         EXPECT_EQ(h.t.debug_lines.back(), p.shown);
@@ -390,10 +396,7 @@ TEST(CandyStickTest, TheShortStickHangsLowerThanTheOthers) {
     for (const StickPick& p : picks) {
         SCOPED_TRACE(p.kept);
         Hands h;
-        h.load("fixtures/candy_sticks.json");
-        h.t.frames(1);
-        for (const char* s : p.picks) h.t.e.call_op("candy_stick", "stick_cg", s);
-        h.t.frames(1);
+        pick_all(h, "fixtures/candy_sticks.json", "candy_stick", "stick_cg", p.picks);
         EXPECT_EQ(h.obj("s").sprite().name(), p.kept);
         EXPECT_EQ(gm().stick, p.kept);
         expect_near(h.obj("s").position(), p.at);
