@@ -99,11 +99,11 @@ def dab(col, dark, k):
 
 
 def dab_mark():
-    """Where the brush goes: a faint ring of dots (100 x 90)."""
+    """Where the brush goes: a ring of lilac dots, apart from the frost's white ones (100 x 90)."""
     out = []
     for i in range(10):
         a = 2 * math.pi * i / 10
-        out.append(circle(50 + 26 * math.cos(a), 45 + 20 * math.sin(a), 3.2, WHITE, op=0.7))
+        out.append(circle(50 + 26 * math.cos(a), 45 + 20 * math.sin(a), 4, "#a98be8", 1.5, stroke=WHITE, op=0.85))
     return "".join(out)
 
 
