@@ -4,6 +4,7 @@
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/candy/candy_look.hpp"
+#include "recipes/decorating_panels.hpp"
 
 namespace game {
 
@@ -28,13 +29,11 @@ void candytoping::pin() {
 }
 
 void candytoping::paint() {
-    sk::tw::play("27");
-    sk::tw::move_x(sk::find("paint"), 7, 0.5f);
+    paint_panel_aside();
 }
 
 void candytoping::icon() {
-    sk::tw::play("25");
-    sk::tw::move_x(sk::find("icons"), 6, 0.5f);
+    icon_panel_aside();
 }
 
 void candytoping::eat() {
