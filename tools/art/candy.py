@@ -17,8 +17,8 @@ from menus import B, CH, CW, L, R, T, bg_canvas, bunting, gingham, polka, sparkl
 
 F = "candy"
 SW, SH = 240, 300  # shape canvas
-ICE = "#fff0f3"    # the plain ice under the colour layers
-ICE_SHADE = "#ffd9e2"
+ICE = "#ffd3dd"    # the plain ice under the colour layers
+ICE_SHADE = "#ffb8c8"
 
 
 # ------------------------------------------------------------------ shapes (240 x 300)
