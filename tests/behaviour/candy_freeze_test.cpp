@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,25 @@ TEST_F(Painting, BackAsksForTheFreezerAndPutsTheCandyAwayInTheSameFrame) {
     EXPECT_TRUE(loaded("candy_freezn"));
     ASSERT_EQ(t.e.find_all("sh").size(), 1u) << "only the freezer's own candy";
     EXPECT_FLOAT_EQ(obj("sh").position().x, 5.4f);
+}
+
+TEST(CandyFreezer, TheShippedSceneShowsAHandAtEachStepAndTheCandyComesUpOutsideTheFreezer) {
+    Hands h;
+    h.load("candy_freezn");
+    h.t.seconds(0.2);
+    EXPECT_FLOAT_EQ(h.obj("f3").scale().x, 1) << "the hand on the button";
+    EXPECT_FLOAT_EQ(h.obj("f4").scale().x, 0);
+    h.t.e.call_op("candy_freezn", "down", "");
+    h.t.seconds(1.2);
+    EXPECT_FALSE(h.obj("f3"));
+    EXPECT_FLOAT_EQ(h.obj("f4").scale().x, 1) << "the hand showing the way down";
+    const sk::Vec3 up = h.obj("sh").position();
+    EXPECT_FALSE(h.obj("fr").bounds().contains_strict(up.x, up.y));
+    // The candy is on the screen and a finger carries it in from where it stands.
+    EXPECT_LT(std::abs(up.x) + 0.9f, 2.9f);
+    h.drag_to("sh", h.obj("fr").position());
+    EXPECT_FALSE(h.obj("f4"));
+    EXPECT_EQ(h.obj("sh").get<game::freezdrage>(), nullptr);
 }
 
 TEST(CandyFreezer, BackAsksForTheStickScene) {
