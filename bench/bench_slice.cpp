@@ -2,6 +2,7 @@
 //  - the whole recipe in simulated frames per second: through the shipped scenes with the demo
 //    play-through (splash to the last bite, screenshots left out) when they are there, and on
 //    the two small kitchens of the behaviour tests (mixing, then dough and decorating);
+//  - the whole ice candy the same way, through its shipped scenes with its demo;
 //  - the per-frame cost of the heaviest hold: the rolling pin held over the dough for 10 s,
 //    which starts a pair of tweens on every frame it passes and, once the dough is flat, one
 //    roll-away per completing growth.
@@ -151,13 +152,12 @@ bool shipped_recipe_is_there(const std::string& data) {
     return true;
 }
 
-void BM_SliceRecipeShipped(benchmark::State& st) {
+/// Plays a demo script (screenshots left out) through the shipped scenes from the splash, once
+/// per iteration, and counts the simulated frames; the run must end in end_scene.
+void play_shipped_demo(benchmark::State& st, const std::string& script_name,
+                       const std::string& end_scene) {
     const std::string data = SK_DATA_DIR;
-    if (!shipped_recipe_is_there(data)) {
-        st.SkipWithError("the slice recipe's scenes or its play-through are not there yet");
-        return;
-    }
-    app::Script script = app::load_script(data + "/scripts/demo/slice.script");
+    app::Script script = app::load_script(data + "/scripts/demo/" + script_name);
     std::erase_if(script.commands,
                   [](const app::Command& c) { return c.op == app::Op::Screenshot; });
     int64_t frames = 0;
@@ -176,14 +176,21 @@ void BM_SliceRecipeShipped(benchmark::State& st) {
         const int64_t from = e.frame_count();
         runner.run(script);
         frames += e.frame_count() - from;
-        if (e.scene_name() != "LastScene")
-            st.SkipWithError("the play-through did not reach the end");
+        if (e.scene_name() != end_scene) st.SkipWithError("the play-through did not reach the end");
         e.services = nullptr;
         services.reset();
     }
     st.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / st.iterations());
     st.counters["sim_frames_per_s"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+void BM_SliceRecipeShipped(benchmark::State& st) {
+    if (!shipped_recipe_is_there(SK_DATA_DIR)) {
+        st.SkipWithError("the slice recipe's scenes or its play-through are not there yet");
+        return;
+    }
+    play_shipped_demo(st, "slice.script", "LastScene");
 }
 BENCHMARK(BM_SliceRecipeShipped)->Unit(benchmark::kMillisecond);
 
@@ -232,6 +239,13 @@ void BM_RollingPinHeldTenSeconds(benchmark::State& st) {
     st.SetLabel(labels[kind]);
 }
 BENCHMARK(BM_RollingPinHeldTenSeconds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+/// The whole ice candy through its shipped scenes, from the splash to three bites, as the demo
+/// plays it.
+void BM_CandyRecipeShipped(benchmark::State& st) {
+    play_shipped_demo(st, "candy.script", "candyeat");
+}
+BENCHMARK(BM_CandyRecipeShipped)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

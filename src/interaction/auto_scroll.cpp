@@ -10,8 +10,9 @@
 
 namespace game {
 
-sk::Routine AutoScroll(sk::Obj srollRect, float startPosition, float endPosition, float duration) {
-    co_await sk::seconds(0.5);
+sk::Routine AutoScroll(sk::Obj srollRect, float startPosition, float endPosition, float duration,
+                       double firstWait) {
+    co_await sk::seconds(firstWait);
     sk::log_debug("L");
     float t = 0;
     do {

@@ -8,10 +8,11 @@
 
 namespace game {
 
-/// Waits 0.5 s, logs "L", then moves the scroll view's horizontal and vertical positions
-/// together from startPosition to endPosition over duration seconds, one step per frame.
-/// Start it on the controller that owns the bar: it ends with that controller.
-sk::Routine AutoScroll(sk::Obj srollRect, float startPosition, float endPosition, float duration);
+/// Waits firstWait seconds (most bars 0.5 s), logs "L", then moves the scroll view's horizontal
+/// and vertical positions together from startPosition to endPosition over duration seconds, one
+/// step per frame. Start it on the controller that owns the bar: it ends with that controller.
+sk::Routine AutoScroll(sk::Obj srollRect, float startPosition, float endPosition, float duration,
+                       double firstWait = 0.5);
 
 /// Starts the authored tweens that animate the object, by their ids (a hint's bobbing, say).
 void play_tweens_of(sk::Obj o);

@@ -53,7 +53,11 @@ eatcup::eatcup() : EndScene(kCandy) {}
 LastScene1::LastScene1() : EndScene(kSlice) {}
 
 void EndScene::start() {
-    if (rules_.lifted) sk::find(rules_.lifted).sprite().order = rules_.lifted_order;
+    // The lifted layer belongs to a treat that came along from the step before; a scene opened
+    // on its own has none.
+    if (rules_.lifted)
+        if (sk::Obj treat = sk::engine().try_find(rules_.lifted))
+            treat.sprite().order = rules_.lifted_order;
     GameManager::Instance().b_isRateCall = true;
 }
 

@@ -9,5 +9,8 @@ namespace game {
 
 /// Destroys the treat of that name if it is there; quiet when it is not.
 void destroy_treat(std::string_view name);
+/// Marks the treat of that name to be kept through the coming scene load; quiet when it is not
+/// there.
+void keep_treat(std::string_view name);
 
 }  // namespace game

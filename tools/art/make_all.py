@@ -10,13 +10,15 @@ import sys
 
 sys.dont_write_bytecode = True
 
+import candy
+import candy_finish
 import fx
 import menus
 import slice as slice_art
 import ui
 from common import MANIFEST
 
-for mod in (ui, menus, fx, slice_art):
+for mod in (ui, menus, fx, slice_art, candy, candy_finish):
     mod.make()
 fx.write_presets()
 

@@ -2,7 +2,7 @@
 
 #include "game_state/game_manager.hpp"
 #include "platform/engine.hpp"
-#include "platform/tween.hpp"
+#include "recipes/decorating_panels.hpp"
 #include "recipes/slice/slice_treat.hpp"
 
 namespace game {
@@ -17,13 +17,11 @@ void slice::update() {
 }
 
 void slice::paint() {
-    sk::tw::play("27");
-    sk::tw::move_x(sk::find("paint"), 7, 0.5f);
+    paint_panel_aside();
 }
 
 void slice::icon() {
-    sk::tw::play("25");
-    sk::tw::move_x(sk::find("icons"), 6, 0.5f);
+    icon_panel_aside();
 }
 
 void slice::next() {
