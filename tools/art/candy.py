@@ -43,7 +43,7 @@ def shape_heart():
 
 
 def shape_star():
-    return rounded_star(120, 156, 146, 98, 5, -90)
+    return rounded_star(120, 158, 122, 82, 5, -90)
 
 
 def shape_creamy():
