@@ -19,6 +19,7 @@ from common import MANIFEST
 for mod in (ui, menus, fx, slice_art):
     mod.make()
 fx.write_presets()
+__import__("cupcake_batter").make()  # the cupcake's batter scene
 
 
 

@@ -528,13 +528,19 @@ def last_bg():
     return out
 
 
-def make():
-    for i, col in enumerate(BOWLS, 1):
-        write(f"{F}/bowl_{i}.svg", 340, 250, bowl_back(col), f"bowl {i} ({col[3]}), back: rim and inside")
-        write(f"{F}/bowl_front_{i}.svg", 340, 250, bowl_front(col),
+def write_bowls(folder, looks, front=bowl_front):
+    """Each look's back, front and whole bowl (the choice bar's icon), as bowl_N, bowl_front_N
+    and bowl_icon_N in the folder."""
+    for i, col in enumerate(looks, 1):
+        write(f"{folder}/bowl_{i}.svg", 340, 250, bowl_back(col), f"bowl {i} ({col[3]}), back: rim and inside")
+        write(f"{folder}/bowl_front_{i}.svg", 340, 250, front(col),
               f"bowl {i} ({col[3]}), front: body and lip, drawn over the contents")
-        write(f"{F}/bowl_icon_{i}.svg", 340, 250, bowl_back(col) + bowl_front(col),
+        write(f"{folder}/bowl_icon_{i}.svg", 340, 250, bowl_back(col) + front(col),
               f"bowl {i} ({col[3]}) whole, for the bowl choice bar")
+
+
+def make():
+    write_bowls(F, BOWLS)
     contents = [("layer_baking", layer_baking(), "baking powder heap (left)"),
                 ("layer_flour", layer_flour(), "flour mound (middle)"),
                 ("layer_egg", layer_egg(), "egg white and yolk (right)"),
