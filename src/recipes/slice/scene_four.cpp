@@ -1,10 +1,7 @@
 #include "recipes/slice/scene_four.hpp"
 
-#include <algorithm>
-#include <set>
-
-#include "game_state/game_manager.hpp"
 #include "interaction/auto_scroll.hpp"
+#include "interaction/mixing_bowl.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/slice/dough_tools.hpp"
@@ -15,17 +12,19 @@ namespace game {
 namespace {
 
 // Where each pack lands on the table when the bowl is in, and when it jumps.
-struct PackJump {
-    const char* pack;
-    sk::Vec3 place;
-    float delay;
-};
-
-constexpr PackJump kPackJumps[] = {
+constexpr mixing::PackJump kPackJumps[] = {
     {"baking_rect", {1.94f, -0.68f, 1}, 0.5f}, {"flour_rect", {1.57f, -2.73f, 1}, 1},
     {"egg_rect", {2.4f, -1.82f, 1}, 1.5f},     {"butter_rect", {-2.14f, -3.01f, 1}, 1.7f},
     {"suger_rect", {-2.4f, -1.2f, 1}, 1.9f},   {"salt_rect", {-2.47f, -1.95f, 1}, 1.1f},
 };
+
+// Before any front look was chosen the bowl's front stays as it is.
+void dress_bowl(const std::string& s, const std::string& bow) {
+    sk::find("bowl").sprite().set(s);
+    if (!bow.empty()) sk::find("bowl_front").sprite().set(bow);
+}
+
+constexpr mixing::BowlSwap kBowlSwap{-0.18f, kPackJumps, "finger1", 0, &dress_bowl};
 
 }  // namespace
 
@@ -48,11 +47,7 @@ void SceneFour::bowl_cg(const std::string& bo) {
 }
 
 void SceneFour::blender_btn() {
-    start_routine(AutoScroll(sk::find("P2"), 0, 1, 2));
-    sk::tw::move_y(sk::find("bar2"), -3.970548f, 0.1f);
-    sk::tw::move_y(sk::find("blenderbar"), -4.1f, 0.1f);
-    sk::tw::move_x(sk::find("bowl"), -1.02f, 0);
-    sk::tw::move_x(sk::find("blender_btn"), 4.46f, 0.2f).delay(1);
+    mixing::open_blender_choice(*this, "P2", -1.02f);
 }
 
 void SceneFour::blender_cg(const std::string& b) {
@@ -67,35 +62,26 @@ void SceneFour::drage_blen() {
 }
 
 void SceneFour::eg() {
-    auto& egg = sk::find("egg0").animator();
-    const std::string clip = egg.clip();  // empty before anything played: the default
-    egg.play(clip);
-    sk::tw::scale(sk::find("egg_layer"), {1, 1, 1}, 2).delay(2);
-    sk::tw::play("6");
-}
-
-void SceneFour::arm(const char* hint, std::initializer_list<const char*> packs) {
-    if (hint) sk::tw::play(hint);
-    for (const char* p : packs) sk::find(p).add<Dragebowl>();
+    mixing::crack_egg(sk::find("egg0").animator().clip());  // empty before anything played
 }
 
 void SceneFour::flour_drage() {
-    arm("3", {"flour_rect"});
+    mixing::arm<Dragebowl>("3", {"flour_rect"});
 }
 void SceneFour::food_drage() {
-    arm(nullptr, {"food_rect"});
+    mixing::arm<Dragebowl>(nullptr, {"food_rect"});
 }
 void SceneFour::egg_drage() {
-    arm("7", {"egg_rect", "egg0"});
+    mixing::arm<Dragebowl>("7", {"egg_rect", "egg0"});
 }
 void SceneFour::suger_drage() {
-    arm("8", {"spon"});
+    mixing::arm<Dragebowl>("8", {"spon"});
 }
 void SceneFour::salt_drage() {
-    arm("10", {"salt_rect"});
+    mixing::arm<Dragebowl>("10", {"salt_rect"});
 }
 void SceneFour::butter_drage() {
-    arm("12", {"butter_rect"});
+    mixing::arm<Dragebowl>("12", {"butter_rect"});
 }
 
 void SceneFour::next() {
@@ -103,48 +89,17 @@ void SceneFour::next() {
 }
 
 sk::Routine SceneFour::bowlinout() {
-    const sk::Obj bowl = sk::find("bowl");
-    sk::tw::move_x(bowl, 7.91f, 0.5f);
-    co_await sk::seconds(0.7);
-
-    sk::tw::move_x(bowl, -0.18f, 0.8f);
-    bowl.sprite().set(s);
-    if (!bow.empty()) sk::find("bowl_front").sprite().set(bow);
-    co_await sk::seconds(0.2);
-
-    sk::find("bowl_bar").set_active(false);
-    for (const PackJump& j : kPackJumps)
-        sk::tw::jump(sk::find(j.pack), j.place, 1.5f, 1, 0.5f).delay(j.delay);
-    for (const char* bar : {"baking_bar", "egg_bar", "flour_bar"})
-        sk::tw::move_y(sk::find(bar), -3.9f, 0.2f);
-    co_await sk::seconds(0.8);
-
-    const sk::Obj hint = sk::find("finger1");
-    sk::tw::scale(hint, {1, 1, 1}, 0);
-    play_tweens_of(hint);
+    return mixing::bowl_swap(kBowlSwap, s, bow);
 }
 
 sk::Routine SceneFour::blender_wait() {
-    const sk::Obj blender = sk::find("blender");
-    sk::tw::move_x(blender, 5.43f, 0.5f).on_complete([] {
+    return mixing::blender_swap("blender", bl, [] {
         if (auto* scene = sk::find_first<SceneFour>()) scene->drage_blen();
     });
-    co_await sk::seconds(0.7);
-
-    sk::tw::play("15");
-    sk::tw::move_x(blender, 1.69f, 0.8f);
-    blender.sprite().set(bl);
-    co_await sk::seconds(0.5);
-
-    sk::tw::move_y(sk::find("bar2"), -5.8f, 0.1f);
-    sk::tw::move_y(sk::find("blenderbar"), -5.8f, 0.1f);
 }
 
 sk::Routine SceneFour::wait() {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    GameManager::Instance().level = 13;
-    sk::load_scene("LoadingScreen 1");
+    return mixing::leave_for(13);
 }
 
 static sk::AutoRegister reg([](sk::Registry& r) {

@@ -2,7 +2,6 @@
 // "watermelon_slice mixing": the bowl is chosen, the bars reveal the packs, the packs are
 // poured, the blender mixes, and the step ends for the dough table.
 
-#include <initializer_list>
 #include <string>
 
 #include "platform/behaviour.hpp"
@@ -35,9 +34,6 @@ public:
     sk::Routine bowlinout();
     sk::Routine blender_wait();
     sk::Routine wait();
-
-private:
-    void arm(const char* hint, std::initializer_list<const char*> packs);
 };
 
 }  // namespace game
