@@ -8,4 +8,8 @@ void destroy_treat(std::string_view name) {
     if (sk::Obj o = sk::engine().try_find(name)) sk::destroy(o);
 }
 
+void keep_treat(std::string_view name) {
+    if (sk::Obj o = sk::engine().try_find(name)) o.survive();
+}
+
 }  // namespace game

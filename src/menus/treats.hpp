@@ -10,4 +10,7 @@ namespace game {
 /// Destroys the treat of that name if it is there; quiet when it is not.
 void destroy_treat(std::string_view name);
 
+/// Marks the treat of that name to come along to the next scene, if it is there.
+void keep_treat(std::string_view name);
+
 }  // namespace game

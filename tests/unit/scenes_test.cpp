@@ -24,11 +24,25 @@ std::vector<std::string> shipped_scene_files() {
 
 class ShippedScene : public ::testing::TestWithParam<std::string> {};
 
+// Scenes whose treat comes from the scene before: that scene is loaded first and its treat kept,
+// as its way out does.
+struct Arrival {
+    const char* scene;
+    const char* from;
+    const char* treat;
+};
+constexpr Arrival kArrivals[] = {{"cupeat.json", "cuptoping.json", "cup"}};
+
 }  // namespace
 
 TEST_P(ShippedScene, LoadsAndFindsEveryNameItLooksUp) {
     sk::test::TestEngine t;
     sk::Services services(t.e, sk::load_settings(t.e.data_dir, &t.e.log));
+    for (const Arrival& a : kArrivals)
+        if (GetParam() == a.scene) {
+            ASSERT_TRUE(t.load(a.from)) << a.from;
+            t.obj(a.treat).survive();
+        }
     ASSERT_TRUE(t.load(GetParam())) << GetParam();
     std::string scene = t.e.scene_name();
     for (int i = 0; i < 180 && t.e.scene_name() == scene; ++i) t.frames(1);

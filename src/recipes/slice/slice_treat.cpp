@@ -1,5 +1,6 @@
 #include "recipes/slice/slice_treat.hpp"
 
+#include "menus/treats.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
@@ -9,7 +10,7 @@ constexpr const char* kTreat = "bred";
 }
 
 void keep_slice_treat() {
-    if (sk::Obj treat = sk::engine().try_find(kTreat)) treat.survive();
+    keep_treat(kTreat);
 }
 
 void drop_old_slice_treat() {
