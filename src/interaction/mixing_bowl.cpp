@@ -213,4 +213,14 @@ void pour_butter(const ButterPour& p, sk::Obj pack, Handover disarm, void (*done
     if (p.brings_blender) bring_blender_button();
 }
 
+void pour_rules(const PourRules& r, sk::Obj pack, sk::Vec3 point) {
+    const std::string& name = pack.name();
+    for (const TipPour& p : r.tips)
+        if (name == p.pack && drop_test(point, "bowl")) tip_pour(p, pack, r.disarm, r.done);
+    if (name == "egg_rect" && drop_test(point, "bowl")) pour_egg(r.egg, pack, r.disarm);
+    if (name == "spon" && drop_test(point, "bowl")) pour_spoon(r.spoon, pack, r.disarm, r.done);
+    if (name == "butter_rect" && drop_test(point, "bowl"))
+        pour_butter(r.butter, pack, r.disarm, r.done);
+}
+
 }  // namespace game::mixing

@@ -172,6 +172,19 @@ void pour_butter(const ButterPour& p, sk::Obj pack, Handover disarm, void (*done
 /// The blender button comes in 6 s from now.
 void bring_blender_button();
 
+/// A recipe's pours, each tested against "bowl" for the pack of its name.
+struct PourRules {
+    std::span<const TipPour> tips;
+    EggPour egg;        // "egg_rect"
+    SpoonPour spoon;    // "spon"
+    ButterPour butter;  // "butter_rect"
+    Handover disarm;    // takes the recipe's pack class off an object
+    void (*done)();     // the completion of every layer a pour grows
+};
+
+/// Runs every pour whose pack is the dragged one and whose test point is in the bowl.
+void pour_rules(const PourRules& rules, sk::Obj pack, sk::Vec3 point);
+
 template <class T>
 void arm(const char* hint, std::initializer_list<const char*> packs) {
     if (hint) sk::tw::play(hint);

@@ -97,12 +97,11 @@ def batter_surface(col="#fbe6c4"):
     return ellipse(140, 52, 136, 32, col, 5)
 
 
-def mixing_frame(k):
-    """The batter swirl; frames 1-4 turn a quarter each, streaks of flour, egg and butter."""
-    out = [batter_surface()]
+def mixing_frame(k, surface="#fbe6c4", cols=(WHITE, "#ffd36e", "#fff3e0")):
+    """The batter swirl; frames 1-4 turn a quarter each, three streaks (flour, egg and butter)."""
+    out = [batter_surface(surface)]
     a0 = k * 90
-    streaks = [(WHITE, 0), ("#ffd36e", 120), ("#fff3e0", 240)]
-    for col, off in streaks:
+    for col, off in zip(cols, (0, 120, 240)):
         arm = []
         for i in range(16):
             t = i / 15

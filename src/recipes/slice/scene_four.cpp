@@ -1,6 +1,5 @@
 #include "recipes/slice/scene_four.hpp"
 
-#include "interaction/auto_scroll.hpp"
 #include "interaction/mixing_bowl.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
@@ -28,37 +27,11 @@ constexpr mixing::BowlSwap kBowlSwap{-0.18f, kPackJumps, "finger1", 0, &dress_bo
 
 }  // namespace
 
-void SceneFour::start() {
-    start_routine(AutoScroll(sk::find("P"), 0, 1, 2));
-}
-
-void SceneFour::update() {
-    if (sk::input().back_held) sk::load_scene("Scene1");
-}
+const mixing::SceneSteps SceneFour::kSteps{&kBowlSwap, "P2", -1.02f, "blender", 13};
 
 void SceneFour::bowl_bar(const std::string& bol) {
     bow = bol;
     sk::log_debug("bow_bar name " + bol);
-}
-
-void SceneFour::bowl_cg(const std::string& bo) {
-    s = bo;
-    start_routine(bowlinout());
-}
-
-void SceneFour::blender_btn() {
-    mixing::open_blender_choice(*this, "P2", -1.02f);
-}
-
-void SceneFour::blender_cg(const std::string& b) {
-    bl = b;
-    start_routine(blender_wait());
-}
-
-void SceneFour::drage_blen() {
-    const sk::Obj blender = sk::find("blender");
-    blender.remove<Drag>();
-    blender.add<Drag>();
 }
 
 void SceneFour::eg() {
@@ -84,42 +57,14 @@ void SceneFour::butter_drage() {
     mixing::arm<Dragebowl>("12", {"butter_rect"});
 }
 
-void SceneFour::next() {
-    start_routine(wait());
-}
-
-sk::Routine SceneFour::bowlinout() {
-    return mixing::bowl_swap(kBowlSwap, s, bow);
-}
-
-sk::Routine SceneFour::blender_wait() {
-    return mixing::blender_swap("blender", bl, [] {
-        if (auto* scene = sk::find_first<SceneFour>()) scene->drage_blen();
-    });
-}
-
-sk::Routine SceneFour::wait() {
-    return mixing::leave_for(13);
-}
-
 static sk::AutoRegister reg([](sk::Registry& r) {
-    r.add<SceneFour>("SceneFour")
-        .field("s", &SceneFour::s)
-        .field("bow", &SceneFour::bow)
-        .field("bl", &SceneFour::bl)
-        .op("bowl_bar", &SceneFour::bowl_bar)
-        .op("bowl_cg", &SceneFour::bowl_cg)
-        .op("blender_btn", &SceneFour::blender_btn)
-        .op("blender_cg", &SceneFour::blender_cg)
-        .op("drage_blen", &SceneFour::drage_blen)
-        .op("eg", &SceneFour::eg)
+    SceneFour::add_to(r, "SceneFour")
         .op("flour_drage", &SceneFour::flour_drage)
         .op("food_drage", &SceneFour::food_drage)
         .op("egg_drage", &SceneFour::egg_drage)
         .op("suger_drage", &SceneFour::suger_drage)
         .op("salt_drage", &SceneFour::salt_drage)
-        .op("butter_drage", &SceneFour::butter_drage)
-        .op("next", &SceneFour::next);
+        .op("butter_drage", &SceneFour::butter_drage);
 });
 
 }  // namespace game
