@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/services/services.hpp"
@@ -66,3 +68,42 @@ TEST(BuildOrder, StartsAtTheSplashWithUniqueNames) {
     std::set<std::string> names;
     for (auto& s : build) EXPECT_TRUE(names.insert(s.name).second) << "twice: " << s.name;
 }
+
+namespace {
+
+struct BuildEntry {
+    std::string name, file;
+};
+
+std::vector<BuildEntry> build_entries() {
+    std::ifstream in(fs::path(SK_DATA_DIR) / "scenes" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(in);
+    std::vector<BuildEntry> out;
+    for (const auto& s : build.at("scenes"))
+        out.push_back({s.at("name").get<std::string>(), s.at("file").get<std::string>()});
+    return out;
+}
+
+class BuildEntryScene : public ::testing::TestWithParam<BuildEntry> {};
+
+}  // namespace
+
+TEST_P(BuildEntryScene, HasItsSceneFileAndItLoadsUnderThatName) {
+    static const std::set<std::string> kCandy = {"candy_selection", "candy_color", "candy_stick",
+                                                 "candy_freezn",    "candypaint",  "candyeat"};
+    const BuildEntry& entry = GetParam();
+    if (kCandy.count(entry.name)) GTEST_SKIP() << "until the candy scenes land";
+    ASSERT_TRUE(fs::exists(fs::path(SK_DATA_DIR) / "scenes" / entry.file)) << entry.file;
+    sk::test::TestEngine t;
+    sk::Services services(t.e, sk::load_settings(t.e.data_dir, &t.e.log));
+    ASSERT_TRUE(t.load(entry.name)) << entry.name;
+    EXPECT_EQ(t.e.scene_name(), entry.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntry, BuildEntryScene, ::testing::ValuesIn(build_entries()),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (auto& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
