@@ -2,99 +2,19 @@
 // from the splash to the last bite, with the pointer only.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "game_state/game_manager.hpp"
-#include "platform/services/services.hpp"
-#include "support/test_support.hpp"
-
-namespace fs = std::filesystem;
+#include "support/play_through.hpp"
 
 namespace {
 
-struct Event {
-    std::string scene;  // the scene current when it was written
-    std::string kind, text;
-};
-
-class SlicePlayThrough : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sk::app::use_dummy_drivers();
-        game::GameManager::reset_for_tests();
-        std::string dir = (std::filesystem::temp_directory_path() / "sk-slice-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        shots = dir;
-        services =
-            std::make_unique<sk::Services>(te.e, sk::load_settings(te.e.data_dir, &te.e.log));
-        new_runner();
-        ASSERT_TRUE(te.load("LoadingScreen"));
-    }
-    void new_runner() {
-        sk::app::RunnerOptions options;
-        options.screenshots_dir = shots;  // keeps the script's pictures out of the working folder
-        runner = std::make_unique<sk::app::Runner>(
-            te.e, [this](const std::string& l) { record(l); }, options);
-        runner->watch_prefs();
-    }
-    void TearDown() override {
-        runner.reset();
-        te.e.services = nullptr;
-        services.reset();
-        std::error_code ec;
-        fs::remove_all(shots, ec);
-    }
-
-    void record(const std::string& line) {
-        static const std::regex re(R"(^(\d+) (\d+\.\d{3}) (\w+) ?(.*)$)");
-        std::smatch m;
-        if (!std::regex_match(line, m, re)) return;
-        Event ev{scene, m[3], m[4]};
-        if (ev.kind == "scene") {
-            scene = ev.text;
-            ev.scene = scene;
-            // The number the router is about to follow, read as the loading scene comes up.
-            if (scene == "LoadingScreen 1") levels.push_back(game::GameManager::Instance().level);
-        }
-        events.push_back(ev);
-    }
-
-    std::vector<std::string> scenes() const {
-        std::vector<std::string> out;
-        for (auto& e : events)
-            if (e.kind == "scene") out.push_back(e.text);
-        return out;
-    }
-    int logged_in(const std::string& in_scene, const std::string& text) const {
-        int n = 0;
-        for (auto& e : events) n += e.kind == "log" && e.scene == in_scene && e.text == text;
-        return n;
-    }
-
-    sk::test::TestEngine te;
-    std::unique_ptr<sk::Services> services;
-    std::unique_ptr<sk::app::Runner> runner;
-    std::string shots, scene;
-    std::vector<Event> events;
-    std::vector<int> levels;
-};
+using SlicePlayThrough = sk::test::PlayThrough;
 
 TEST_F(SlicePlayThrough, FromTheSplashToTheLastBite) {
-    sk::app::Script demo =
-        sk::app::load_script(std::string(SK_DATA_DIR) + "/scripts/demo/slice.script");
-    // The demo ends by quitting; here the play goes on in the end scene afterwards.
-    std::erase_if(demo.commands,
-                  [](const sk::app::Command& c) { return c.op == sk::app::Op::Quit; });
-    runner->run(demo);
+    runner->run(sk::test::demo_without_quit("slice"));
 
     const std::vector<std::string> chain = {
         "LoadingScreen",   "MainMenu",         "LoadingScreen 1",
