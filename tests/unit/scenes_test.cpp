@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "platform/services/services.hpp"
 #include "support/test_support.hpp"
@@ -35,6 +36,22 @@ struct Arrival {
 };
 constexpr Arrival kArrivals[] = {{"cupeat.json", "cuptoping.json", "cup"}};
 
+// The objects a scene's classes look up by name at some moment of the step, so each has to be
+// there from the start (a hint that is destroyed later too). Names are separated by spaces.
+struct Lookups {
+    const char* scene;
+    const char* names;
+};
+constexpr Lookups kLookups[] = {
+    {"watermelon_cup_cake.json",
+     "P P1 bowl bowl_front bowl_bar baking_rect flour_rect food_rect egg_rect milk_rect "
+     "butter_rect suger_rect baking_bar flour_bar egg_bar butter_bar food_bar suger_bar milk_bar "
+     "bar bar2 blenderbar blender_btn blender1 blender_bar mixing1 egg0 finger spon spon1 "
+     "baking_layer flour_layer egg_layer food_layer milk_layer suger_layer butter_layer "
+     "butter_layer2 butter_layer3 baking_partical flour_partical food_partical spon_partical "
+     "milk_partical sp sn cs fls dls mls t bls"},
+};
+
 }  // namespace
 
 TEST_P(ShippedScene, LoadsAndFindsEveryNameItLooksUp) {
@@ -46,6 +63,11 @@ TEST_P(ShippedScene, LoadsAndFindsEveryNameItLooksUp) {
             t.obj(a.treat).survive();
         }
     ASSERT_TRUE(t.load(GetParam())) << GetParam();
+    for (const Lookups& l : kLookups) {
+        if (GetParam() != l.scene) continue;
+        std::istringstream names(l.names);
+        for (std::string name; names >> name;) EXPECT_TRUE(t.e.try_find(name)) << name;
+    }
     std::string scene = t.e.scene_name();
     for (int i = 0; i < 180 && t.e.scene_name() == scene; ++i) t.frames(1);
     for (auto& line : t.error_lines)
