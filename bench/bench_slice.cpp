@@ -1,5 +1,6 @@
 // The watermelon slice's costs, simulated headless without drawing:
-//  - the whole recipe in simulated frames per second: through the shipped scenes with the demo
+//  - the whole recipe in simulated frames per second (and the cupcake's beside it, at the end):
+//  through the shipped scenes with the demo
 //    play-through (splash to the last bite, screenshots left out) when they are there, and on
 //    the two small kitchens of the behaviour tests (mixing, then dough and decorating);
 //  - the per-frame cost of the heaviest hold: the rolling pin held over the dough for 10 s,
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -143,21 +145,18 @@ void BM_SliceRecipeOnSmallKitchens(benchmark::State& st) {
 }
 BENCHMARK(BM_SliceRecipeOnSmallKitchens)->Unit(benchmark::kMillisecond);
 
-bool shipped_recipe_is_there(const std::string& data) {
-    for (const char* f :
-         {"scenes/watermelon_slice_mixing.json", "scenes/watermelon_slice.json",
-          "scenes/slice.json", "scenes/LastScene.json", "scripts/demo/slice.script"})
-        if (!std::filesystem::exists(data + "/" + f)) return false;
-    return true;
-}
-
-void BM_SliceRecipeShipped(benchmark::State& st) {
+/// A recipe's demo play-through (its screenshots left out) on the shipped scenes, from the
+/// splash to its end scene, once per iteration; counts the simulated frames. Skips when one of
+/// the files is not there yet or the play does not reach the end scene.
+void play_shipped_recipe(benchmark::State& st, const std::string& demo,
+                         std::initializer_list<const char*> files, const char* end_scene) {
     const std::string data = SK_DATA_DIR;
-    if (!shipped_recipe_is_there(data)) {
-        st.SkipWithError("the slice recipe's scenes or its play-through are not there yet");
-        return;
-    }
-    app::Script script = app::load_script(data + "/scripts/demo/slice.script");
+    for (const char* f : files)
+        if (!std::filesystem::exists(data + "/" + f)) {
+            st.SkipWithError("a scene of the recipe or its play-through is not there yet");
+            return;
+        }
+    app::Script script = app::load_script(data + "/scripts/demo/" + demo + ".script");
     std::erase_if(script.commands,
                   [](const app::Command& c) { return c.op == app::Op::Screenshot; });
     int64_t frames = 0;
@@ -176,14 +175,20 @@ void BM_SliceRecipeShipped(benchmark::State& st) {
         const int64_t from = e.frame_count();
         runner.run(script);
         frames += e.frame_count() - from;
-        if (e.scene_name() != "LastScene")
-            st.SkipWithError("the play-through did not reach the end");
+        if (e.scene_name() != end_scene) st.SkipWithError("the play-through did not reach the end");
         e.services = nullptr;
         services.reset();
     }
     st.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / st.iterations());
     st.counters["sim_frames_per_s"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+void BM_SliceRecipeShipped(benchmark::State& st) {
+    play_shipped_recipe(st, "slice",
+                        {"scenes/watermelon_slice_mixing.json", "scenes/watermelon_slice.json",
+                         "scenes/slice.json", "scenes/LastScene.json", "scripts/demo/slice.script"},
+                        "LastScene");
 }
 BENCHMARK(BM_SliceRecipeShipped)->Unit(benchmark::kMillisecond);
 
@@ -232,6 +237,16 @@ void BM_RollingPinHeldTenSeconds(benchmark::State& st) {
     st.SetLabel(labels[kind]);
 }
 BENCHMARK(BM_RollingPinHeldTenSeconds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+/// The whole cupcake: batter, baking, toppings and three bites at the table.
+void BM_CupcakeRecipeShipped(benchmark::State& st) {
+    play_shipped_recipe(
+        st, "cupcake",
+        {"scenes/watermelon_cup_cake.json", "scenes/cupcake1.json", "scenes/cuptoping.json",
+         "scenes/cupeat.json", "scripts/demo/cupcake.script"},
+        "cupeat");
+}
+BENCHMARK(BM_CupcakeRecipeShipped)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -97,6 +97,10 @@ struct BuildEntry {
     std::string name, file;
 };
 
+void PrintTo(const BuildEntry& e, std::ostream* os) {
+    *os << e.name << " (" << e.file << ")";
+}
+
 std::vector<BuildEntry> build_entries() {
     std::ifstream in(fs::path(SK_DATA_DIR) / "scenes" / "build.json");
     const nlohmann::json build = nlohmann::json::parse(in);
