@@ -269,10 +269,11 @@ BITE_BOTTOM = ((46, 2), (32, 16), (16, 22), (0, 24), (-16, 22), (-32, 15), (-46,
 
 def cup_bite():
     """A bite out of the cupcake ("DPM", 110 x 80): a scalloped hole to the light behind it,
-    edged with the golden crumb of the cake."""
+    edged with a band of the cake's pink crumb and a seed or two of chocolate."""
     hole = scallops(BITE_TOP) + scallops(BITE_BOTTOM, start=False) + " Z"
-    return g(path(hole, None, 12, stroke="#f7d08a") + path(hole, HALO) + path(hole, None, 4, stroke=OL_SOFT)
-             + "".join(circle(x, y, 3, "#f59ab0") for x, y in ((-40, 14), (38, -12), (20, 24))), 55, 40)
+    return g(path(hole, None, 18, stroke=CAKE_CRUMB) + path(hole, None, 7, stroke="#f59ab0")
+             + path(hole, HALO) + path(hole, None, 3, stroke=OL_SOFT)
+             + seed_shape(-44, -6, 0.45, 60) + seed_shape(40, 14, 0.45, -30), 55, 40)
 
 
 def make():
