@@ -4,6 +4,7 @@
 
 #include "game_state/game_manager.hpp"
 #include "interaction/drag_pattern.hpp"
+#include "interaction/mixing_bowl.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/cupcake/hints.hpp"
@@ -175,10 +176,7 @@ sk::Routine cake2::c() {
 }
 
 sk::Routine cake2::wait() {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    GameManager::Instance().level = 11;
-    sk::load_scene("LoadingScreen 1");
+    return mixing::leave_for(11);
 }
 
 static sk::AutoRegister reg([](sk::Registry& r) {
