@@ -249,3 +249,40 @@ TEST(ToppingScene, EachChoiceWaitsForTheOneBeforeAndTheTapsComeLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a kitchen without its pieces -----------------------------------------------------------
+
+TEST(CupcakeControllers, OnAKitchenWithoutTheirPiecesSayWhatIsMissingAndGoOn) {
+    struct Call {
+        const char* cls;
+        const char* op;
+        const char* arg;
+        const char* missing;  // a piece the error lines name
+    };
+    const Call calls[] = {
+        {"cake2", "fin", "", "f1"},
+        {"cake2", "modfun", "", "f2"},
+        {"cake2", "dorbtn", "", "dor"},
+        {"cake2", "press", "", "btn"},
+        {"cake2", "s1", "", "sp1"},
+        {"cake2", "bowlmove", "", "bowl"},
+        {"cuptuping", "cup_cg", "cup_1", "cup"},
+        {"cuptuping", "iccream_cg", "cream_1", "cream"},
+        {"cuptuping", "sprinkle_cg", "x", "sp"},
+        {"cuptuping", "AutoScroll", "", "P"},
+    };
+    for (const Call& c : calls) {
+        Hands h;
+        h.load("fixtures/engine_empty.json");
+        h.t.e.create("controller").add(c.cls);
+        h.t.frames(1);
+        ASSERT_TRUE(h.t.e.call_op(c.cls, c.op, c.arg)) << c.op;
+        h.t.seconds(30);  // every sequence it started runs to its end
+        EXPECT_TRUE(h.t.errored(std::string("missing object ") + c.missing))
+            << c.cls << "." << c.op;
+    }
+}
+
+}  // namespace
