@@ -285,7 +285,7 @@ def cup_bite():
 
 def make():
     write(f"{F}/bake_bg.svg", CW, CH, bg_canvas("".join(bake_bg())),
-          "baking scene: tiled wall, a window, a long wooden counter")
+          "baking scene: tiled wall, a window, a long wooden counter with a cooling rack")
     write(f"{F}/bake_batter.svg", 280, 100, bowl_batter(), "the batter in the bowl (\"mixing\"), between back and front")
     write(f"{F}/mould.svg", 290, 160, mould(), "cupcake mould \"mod\": a tin tray with four wells")
     write(f"{F}/mould_batter.svg", 110, 50, well_batter(), "batter in one well (\"l1\" ... \"l4\")")
