@@ -105,6 +105,16 @@ def batter_bg():
     return "".join(out)
 
 
+def counter_front():
+    """The table's front edge and the cupboard doors under it (800 x 200): on tall screens it
+    stands in front of the choice bars once they have gone down."""
+    out = [rect(-10, 0, 820, 34, 12, WOOD_LIGHT, 6), rect(-10, 28, 820, 190, 0, WOOD, 6)]
+    for i in range(4):
+        x = 20 + i * 192
+        out.append(rect(x, 52, 176, 170, 22, "#eab07a", 5) + circle(x + 88, 84, 10, "#fff3df", 4))
+    return "".join(out)
+
+
 def make():
     write_bowls(F, BOWLS, cup_bowl_front)
     for name, fn, col, what in (("food", pack_food, "#ffd0da", "food colour: a red dropper bottle"),
@@ -121,6 +131,8 @@ def make():
         write(f"{F}/blender_{i}.svg", 240, 340, mixer_body(col), f"hand blender {i} ({col[2]}), body")
         write(f"{F}/blender_icon_{i}.svg", 240, 340, mixer_body(col) + mixer_beaters(0),
               f"hand blender {i} ({col[2]}) with beaters, for the blender choice bar")
+    write(f"{F}/counter_front.svg", 800, 200, counter_front(),
+          "the table's front edge and cupboard doors, in front of the lowered choice bars")
     write(f"{F}/batter_bg.svg", CW, CH, bg_canvas(batter_bg()),
           "batter scene: pink polka wall, window, shelves of cupcake jars, a peach counter")
 
