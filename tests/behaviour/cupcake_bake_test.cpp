@@ -148,6 +148,22 @@ TEST_F(Bake, TheMouldIsCarriedOnlyAfterTheDoorAndGoesInWhenStrictlyInsideTheOven
     }
 }
 
+TEST_F(Bake, AHandTheChildWasQuickerThanStaysAwayQuietly) {
+    // Each hand is shown by a tween's completion, which may come after the child has acted.
+    press("bowl");
+    carry({3, 3, 0});
+    let_go();
+    tap_button("dor");
+    t.seconds(0.3);
+    press("mod");
+    carry({-2, -3, 0});
+    let_go();
+    for (const char* op : {"fin", "ovnin", "moddr"}) t.e.call_op("cake2", op, "");
+    t.frames(2);
+    for (const char* hint : {"f1", "f3", "f4"}) EXPECT_FALSE(obj(hint)) << hint;
+    EXPECT_TRUE(t.error_lines.empty()) << t.error_lines.front();
+}
+
 // ---- the pours ------------------------------------------------------------------------------
 
 TEST_F(Bake, FourPoursFillTheCupsInTurnAndTheBowlLeavesAfterTheLast) {

@@ -7,7 +7,6 @@
 #include "interaction/mixing_bowl.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
-#include "recipes/cupcake/hints.hpp"
 #include "recipes/cupcake/ovendrage.hpp"
 
 namespace game {

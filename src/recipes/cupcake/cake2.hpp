@@ -3,10 +3,11 @@
 // oven, the timer knob bakes the cakes, and the mould comes out for the toppings.
 
 #include "platform/behaviour.hpp"
+#include "recipes/cupcake/hints.hpp"
 
 namespace game {
 
-class cake2 : public sk::Behaviour {
+class cake2 : public sk::Behaviour, public StepHints {
 public:
     void start() override;
     void update() override;

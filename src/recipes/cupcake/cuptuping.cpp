@@ -72,11 +72,11 @@ void cuptuping::Sprinkless(int32_t selelct) {
 }
 
 void cuptuping::sf() {
-    at_once("f2", kShown);
+    show_hint("f2");
 }
 
 void cuptuping::nof() {
-    at_once("f2", kGone);
+    hide_hint("f2");
 }
 
 void cuptuping::eat5() {

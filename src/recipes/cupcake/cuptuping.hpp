@@ -6,10 +6,11 @@
 #include <string>
 
 #include "platform/behaviour.hpp"
+#include "recipes/cupcake/hints.hpp"
 
 namespace game {
 
-class cuptuping : public sk::Behaviour {
+class cuptuping : public sk::Behaviour, public StepHints {
 public:
     void update() override;
 

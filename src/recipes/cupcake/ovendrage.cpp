@@ -3,7 +3,6 @@
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/cupcake/cake2.hpp"
-#include "recipes/cupcake/hints.hpp"
 
 namespace game {
 
@@ -11,6 +10,10 @@ namespace {
 
 cake2* baking() {
     return sk::find_first<cake2>();
+}
+
+void take_hint_away(const char* name) {
+    if (auto* scene = baking()) scene->take_hint_away(name);
 }
 
 void bowl_over_mould(sk::Obj bowl) {

@@ -5,7 +5,7 @@
 #include "game_state/game_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
-#include "recipes/cupcake/hints.hpp"
+#include "recipes/cupcake/cuptuping.hpp"
 
 namespace game {
 
@@ -20,7 +20,7 @@ void sprinkle_scrip::on_tap(sk::Vec3 w) {
                       std::to_string(Items.size()) + " kinds on " + object().name());
         return;
     }
-    take_hint_away("f2");
+    if (auto* scene = sk::find_first<cuptuping>()) scene->take_hint_away("f2");
     sk::Obj bit = sk::instantiate(Items[static_cast<size_t>(kind)], {w.x, w.y, 0});
     bit.set_parent(sk::find("cream"), true);
     play_sound("cli");
