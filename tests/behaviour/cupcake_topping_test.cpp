@@ -248,6 +248,26 @@ TEST(ToppingScene, EachChoiceWaitsForTheOneBeforeAndTheTapsComeLast) {
     EXPECT_TRUE(h.t.error_lines.empty()) << h.t.error_lines.front();
 }
 
+TEST(ToppingScene, ThePauseMenuLeavesNoCupcakeBehind) {
+    struct Way {
+        const char* op;
+        const char* lands_in;
+        size_t cupcakes;  // in the scene it lands in
+    };
+    for (const Way& w : {Way{"Restart_Fun", "cuptoping", 1}, Way{"Home_Fun", "MainMenu", 0},
+                         Way{"Back_Fun", "cupcake1", 0}}) {
+        Hands h;
+        h.load("cuptoping");
+        h.t.seconds(1.5);
+        tap(h, h.obj("cup_choice_1").position());  // a cupcake on show
+        h.t.seconds(0.5);
+        ASSERT_TRUE(h.t.e.call_op("Paused_Menu", w.op, "")) << w.op;
+        h.t.seconds(2);
+        EXPECT_EQ(h.t.e.scene_name(), w.lands_in) << w.op;
+        EXPECT_EQ(h.t.e.find_all("cup").size(), w.cupcakes) << w.op;
+    }
+}
+
 }  // namespace
 
 namespace {
