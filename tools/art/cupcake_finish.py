@@ -276,11 +276,16 @@ BITE_BOTTOM = ((46, 2), (32, 16), (16, 22), (0, 24), (-16, 22), (-32, 15), (-46,
 
 def cup_bite():
     """A bite out of the cupcake ("DPM", 110 x 80): a scalloped hole to the light behind it,
-    edged with a band of the cake's pink crumb and a seed or two of chocolate."""
+    edged with the cake's pink crumb; under the upper teeth the far wall of the bitten cake shows,
+    with a chocolate seed in it."""
     hole = scallops(BITE_TOP) + scallops(BITE_BOTTOM, start=False) + " Z"
-    return g(path(hole, None, 18, stroke=CAKE_CRUMB) + path(hole, None, 7, stroke="#f59ab0")
-             + path(hole, HALO) + path(hole, None, 3, stroke=OL_SOFT)
-             + seed_shape(-44, -6, 0.45, 60) + seed_shape(40, 14, 0.45, -30), 55, 40)
+    lx, ly = BITE_TOP[0]
+
+    def band(low):  # under the upper teeth, down to a smooth curve `low` at the middle
+        return scallops(BITE_TOP) + f" Q0 {n(2 * low - ly)} {n(lx)} {n(ly)} Z"
+    return g(path(hole, None, 12, stroke=CAKE_CRUMB) + path(hole, HALO) + path(band(4), "#f59ab0")
+             + path(band(-6), CAKE_CRUMB) + seed_shape(-14, -12, 0.5, 70) + seed_shape(18, -10, 0.5, -60)
+             + path(hole, None, 4, stroke=OL_SOFT), 55, 40)
 
 
 def make():
