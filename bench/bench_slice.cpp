@@ -1,8 +1,7 @@
-// The watermelon slice's costs, simulated headless without drawing:
-//  - the whole recipe in simulated frames per second: through the shipped scenes with the demo
-//    play-through (splash to the last bite, screenshots left out) when they are there, and on
-//    the two small kitchens of the behaviour tests (mixing, then dough and decorating);
-//  - the whole ice candy the same way, through its shipped scenes with its demo;
+// The recipes' costs, simulated headless without drawing:
+//  - the whole slice in simulated frames per second (and the cupcake's and the ice candy's beside
+//    it, at the end): through the shipped scenes with the demo play-through (splash to the last
+//    bite, screenshots left out) when they are there, and on the two small kitchens of the behaviour tests (mixing, then dough and decorating);
 //  - the per-frame cost of the heaviest hold: the rolling pin held over the dough for 10 s,
 //    which starts a pair of tweens on every frame it passes and, once the dough is flat, one
 //    roll-away per completing growth.
@@ -10,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -144,20 +144,18 @@ void BM_SliceRecipeOnSmallKitchens(benchmark::State& st) {
 }
 BENCHMARK(BM_SliceRecipeOnSmallKitchens)->Unit(benchmark::kMillisecond);
 
-bool shipped_recipe_is_there(const std::string& data) {
-    for (const char* f :
-         {"scenes/watermelon_slice_mixing.json", "scenes/watermelon_slice.json",
-          "scenes/slice.json", "scenes/LastScene.json", "scripts/demo/slice.script"})
-        if (!std::filesystem::exists(data + "/" + f)) return false;
-    return true;
-}
-
-/// Plays a demo script (screenshots left out) through the shipped scenes from the splash, once
-/// per iteration, and counts the simulated frames; the run must end in end_scene.
-void play_shipped_demo(benchmark::State& st, const std::string& script_name,
-                       const std::string& end_scene) {
+/// A recipe's demo play-through (its screenshots left out) on the shipped scenes, from the
+/// splash to its end scene, once per iteration; counts the simulated frames. Skips when one of
+/// the files is not there yet or the play does not reach the end scene.
+void play_shipped_recipe(benchmark::State& st, const std::string& demo,
+                         std::initializer_list<const char*> files, const char* end_scene) {
     const std::string data = SK_DATA_DIR;
-    app::Script script = app::load_script(data + "/scripts/demo/" + script_name);
+    for (const char* f : files)
+        if (!std::filesystem::exists(data + "/" + f)) {
+            st.SkipWithError("a scene of the recipe or its play-through is not there yet");
+            return;
+        }
+    app::Script script = app::load_script(data + "/scripts/demo/" + demo + ".script");
     std::erase_if(script.commands,
                   [](const app::Command& c) { return c.op == app::Op::Screenshot; });
     int64_t frames = 0;
@@ -186,11 +184,10 @@ void play_shipped_demo(benchmark::State& st, const std::string& script_name,
 }
 
 void BM_SliceRecipeShipped(benchmark::State& st) {
-    if (!shipped_recipe_is_there(SK_DATA_DIR)) {
-        st.SkipWithError("the slice recipe's scenes or its play-through are not there yet");
-        return;
-    }
-    play_shipped_demo(st, "slice.script", "LastScene");
+    play_shipped_recipe(st, "slice",
+                        {"scenes/watermelon_slice_mixing.json", "scenes/watermelon_slice.json",
+                         "scenes/slice.json", "scenes/LastScene.json", "scripts/demo/slice.script"},
+                        "LastScene");
 }
 BENCHMARK(BM_SliceRecipeShipped)->Unit(benchmark::kMillisecond);
 
@@ -240,10 +237,24 @@ void BM_RollingPinHeldTenSeconds(benchmark::State& st) {
 }
 BENCHMARK(BM_RollingPinHeldTenSeconds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-/// The whole ice candy through its shipped scenes, from the splash to three bites, as the demo
-/// plays it.
+/// The whole cupcake: batter, baking, toppings and three bites at the table.
+void BM_CupcakeRecipeShipped(benchmark::State& st) {
+    play_shipped_recipe(
+        st, "cupcake",
+        {"scenes/watermelon_cup_cake.json", "scenes/cupcake1.json", "scenes/cuptoping.json",
+         "scenes/cupeat.json", "scripts/demo/cupcake.script"},
+        "cupeat");
+}
+BENCHMARK(BM_CupcakeRecipeShipped)->Unit(benchmark::kMillisecond);
+
+/// The whole ice candy: shape, colours, stick, freezer, painting and three bites.
 void BM_CandyRecipeShipped(benchmark::State& st) {
-    play_shipped_demo(st, "candy.script", "candyeat");
+    play_shipped_recipe(st, "candy",
+                        {"scenes/candy_selection.json", "scenes/candy_color.json",
+                         "scenes/candy_stick.json", "scenes/candy_freezn.json",
+                         "scenes/candypaint.json", "scenes/candyeat.json",
+                         "scripts/demo/candy.script"},
+                        "candyeat");
 }
 BENCHMARK(BM_CandyRecipeShipped)->Unit(benchmark::kMillisecond);
 

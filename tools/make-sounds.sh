@@ -27,6 +27,8 @@ sox -n $O tick.wav synth 0.025 sine 3000 fade q 0 0.025 0.022 vol 0.6
 sox -m -v 0.7 "|sox -n $P synth 1.2 pluck 1568 fade q 0 1.2 1.1" -v 0.35 "|sox -n $P synth 1.2 sine 3136 fade q 0.002 1.2 1.15" $O ding.wav
 sox -m -v 0.7 "|sox -n $P synth 0.35 sawtooth 190-120 lowpass 700 tremolo 18 60 fade q 0.05 0.35 0.1" -v 0.9 "|sox -n $P synth 0.18 brownnoise lowpass 300 fade q 0.002 0.18 0.15 pad 0.33" $O door.wav
 sox -n $O freeze.wav synth 1.3 sine 2400-3200 sine 3600-2800 tremolo 14 60 fade q 0.05 1.3 0.6 vol 0.35 reverb 40
+sox -m -v 0.8 "|sox -n $P synth 0.09 sine 700-260 fade q 0.002 0.09 0.07" -v 0.4 "|sox -n $P synth 0.08 pinknoise lowpass 1200 fade q 0.002 0.08 0.07 pad 0.02" $O plop.wav
+sox -n $O glug.wav synth 1.4 sine 220 vol 0.4 synth 1.4 brownnoise mix tremolo 9 80 lowpass 900 fade q 0.1 1.4 0.4 norm -5
 sox "|sox -n $P synth 0.14 pluck 523 fade q 0 0.14 0.05" "|sox -n $P synth 0.14 pluck 659 fade q 0 0.14 0.05" "|sox -n $P synth 0.14 pluck 784 fade q 0 0.14 0.05" "|sox -n $P synth 0.5 pluck 1047 pluck 1319 fade q 0 0.5 0.4" $O yay.wav remix - vol 0.9
 
 # music: a soft 24 s loop in C major at 120 beats a minute, chords C G Am F three times: a

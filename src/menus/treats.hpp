@@ -13,4 +13,7 @@ void destroy_treat(std::string_view name);
 /// there.
 void keep_treat(std::string_view name);
 
+/// Marks the treat of that name to come along to the next scene, if it is there.
+void keep_treat(std::string_view name);
+
 }  // namespace game

@@ -13,6 +13,9 @@
 
 namespace slice_test {
 
+/// One frame at the runner's 60 Hz: timings are asserted on the frame they fall on.
+constexpr double kFrame = 1.0 / 60;
+
 /// The hands and eyes of a test; a table test makes one per row.
 class Hands {
 public:

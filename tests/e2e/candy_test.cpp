@@ -64,7 +64,7 @@ class CandyPlayThrough : public sk::test::PlayThrough, public ::testing::WithPar
 protected:
     /// The demo with this build's shape and stick, and a look at the candy at each step's start.
     sk::app::Script script(const Build& b) {
-        sk::app::Script demo = demo_without_quit("candy.script");
+        sk::app::Script demo = sk::test::demo_without_quit("candy");
         std::vector<sk::app::Command> out;
         std::string error;
         auto add = [&](const std::string& line) {

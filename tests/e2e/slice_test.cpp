@@ -11,11 +11,10 @@
 
 namespace {
 
-class SlicePlayThrough : public sk::test::PlayThrough {};
+using SlicePlayThrough = sk::test::PlayThrough;
 
 TEST_F(SlicePlayThrough, FromTheSplashToTheLastBite) {
-    // The demo ends by quitting; here the play goes on in the end scene afterwards.
-    runner->run(demo_without_quit("slice.script"));
+    runner->run(sk::test::demo_without_quit("slice"));
 
     const std::vector<std::string> chain = {
         "LoadingScreen",   "MainMenu",         "LoadingScreen 1",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -55,15 +56,6 @@ protected:
         std::filesystem::remove_all(shots, ec);
     }
 
-    /// A demo script without its last quit, so the play can go on in the end scene.
-    static sk::app::Script demo_without_quit(const std::string& name) {
-        sk::app::Script demo =
-            sk::app::load_script(std::string(SK_DATA_DIR) + "/scripts/demo/" + name);
-        std::erase_if(demo.commands,
-                      [](const sk::app::Command& c) { return c.op == sk::app::Op::Quit; });
-        return demo;
-    }
-
     void record(const std::string& line) {
         static const std::regex re(R"(^(\d+) (\d+\.\d{3}) (\w+) ?(.*)$)");
         std::smatch m;
@@ -97,5 +89,14 @@ protected:
     std::vector<PlayEvent> events;
     std::vector<int> levels;
 };
+
+/// The demo script of a recipe, without its last "quit": the play goes on afterwards.
+inline sk::app::Script demo_without_quit(const std::string& name) {
+    sk::app::Script demo =
+        sk::app::load_script(std::string(SK_DATA_DIR) + "/scripts/demo/" + name + ".script");
+    std::erase_if(demo.commands,
+                  [](const sk::app::Command& c) { return c.op == sk::app::Op::Quit; });
+    return demo;
+}
 
 }  // namespace sk::test

@@ -20,7 +20,9 @@ from common import MANIFEST
 
 for mod in (ui, menus, fx, slice_art, candy, candy_finish):
     mod.make()
+__import__("cupcake_finish").make()  # the mould, the oven, the toppings, the table
 fx.write_presets()
+__import__("cupcake_batter").make()  # the cupcake's batter scene
 
 
 

@@ -97,12 +97,11 @@ def batter_surface(col="#fbe6c4"):
     return ellipse(140, 52, 136, 32, col, 5)
 
 
-def mixing_frame(k):
-    """The batter swirl; frames 1-4 turn a quarter each, streaks of flour, egg and butter."""
-    out = [batter_surface()]
+def mixing_frame(k, surface="#fbe6c4", cols=(WHITE, "#ffd36e", "#fff3e0")):
+    """The batter swirl; frames 1-4 turn a quarter each, three streaks (flour, egg and butter)."""
+    out = [batter_surface(surface)]
     a0 = k * 90
-    streaks = [(WHITE, 0), ("#ffd36e", 120), ("#fff3e0", 240)]
-    for col, off in streaks:
+    for col, off in zip(cols, (0, 120, 240)):
         arm = []
         for i in range(16):
             t = i / 15
@@ -528,13 +527,19 @@ def last_bg():
     return out
 
 
-def make():
-    for i, col in enumerate(BOWLS, 1):
-        write(f"{F}/bowl_{i}.svg", 340, 250, bowl_back(col), f"bowl {i} ({col[3]}), back: rim and inside")
-        write(f"{F}/bowl_front_{i}.svg", 340, 250, bowl_front(col),
+def write_bowls(folder, looks, front=bowl_front):
+    """Each look's back, front and whole bowl (the choice bar's icon), as bowl_N, bowl_front_N
+    and bowl_icon_N in the folder."""
+    for i, col in enumerate(looks, 1):
+        write(f"{folder}/bowl_{i}.svg", 340, 250, bowl_back(col), f"bowl {i} ({col[3]}), back: rim and inside")
+        write(f"{folder}/bowl_front_{i}.svg", 340, 250, front(col),
               f"bowl {i} ({col[3]}), front: body and lip, drawn over the contents")
-        write(f"{F}/bowl_icon_{i}.svg", 340, 250, bowl_back(col) + bowl_front(col),
+        write(f"{folder}/bowl_icon_{i}.svg", 340, 250, bowl_back(col) + front(col),
               f"bowl {i} ({col[3]}) whole, for the bowl choice bar")
+
+
+def make():
+    write_bowls(F, BOWLS)
     contents = [("layer_baking", layer_baking(), "baking powder heap (left)"),
                 ("layer_flour", layer_flour(), "flour mound (middle)"),
                 ("layer_egg", layer_egg(), "egg white and yolk (right)"),

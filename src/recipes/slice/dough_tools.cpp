@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "interaction/mixing_bowl.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/slice/dragebowl.hpp"
@@ -16,29 +17,32 @@ namespace {
 constexpr sk::Vec3 kFull{1, 1, 1};
 constexpr sk::Vec3 kNone{0, 0, 0};
 
-// The ingredient bars, each dragged onto its own pack; each hands the drag on to the next.
-struct BarRule {
-    const char* bar;
-    const char* pack;
-    const char* log;
-    const char* next;  // the bar armed next, none for the last
+// The ingredient bars, each dragged onto its own pack; each hands the drag on to the next. The
+// egg brings the last three bars up; the sugar, last, shows the spoon and arms the first pack.
+constexpr mixing::Rise kEggRises[] = {
+    {"butter_bar", 0.12f}, {"suger_bar", 0.14f}, {"salt_bar", 0.18f}};
+
+constexpr mixing::BarRule kBars[] = {
+    {"baking_bar", "baking_rect", "rect find", "flour_bar", {}, false, false},
+    {"flour_bar", "flour_rect", "flour_rect", "egg_bar", {}, false, false},
+    {"egg_bar", "egg_rect", "egg_rect", "butter_bar", kEggRises, false, false},
+    {"butter_bar", "butter_rect", "butter_rect", "salt_bar", {}, false, false},
+    {"salt_bar", "salt_rect", "salt_rect", "suger_bar", {}, false, false},
+    {"suger_bar", "suger_rect", "suger_rect", nullptr, {}, true, true},
 };
 
-constexpr BarRule kBars[] = {
-    {"baking_bar", "baking_rect", "rect find", "flour_bar"},
-    {"flour_bar", "flour_rect", "flour_rect", "egg_bar"},
-    {"egg_bar", "egg_rect", "egg_rect", "butter_bar"},
-    {"butter_bar", "butter_rect", "butter_rect", "salt_bar"},
-    {"salt_bar", "salt_rect", "salt_rect", "suger_bar"},
-    {"suger_bar", "suger_rect", "suger_rect", nullptr},
-};
+// The quiet chain leaves the hint and the first pack's class alone.
+constexpr mixing::BarChain kChain{kBars, "finger1", &mixing::hand_on<Drag>, nullptr,
+                                  [](sk::Obj pack) {
+                                      pack.remove<Dragebowl>();
+                                      pack.add<Dragebowl>();
+                                  }};
+constexpr mixing::BarChain kQuietChain{kBars, nullptr, &mixing::hand_on<Drag>, nullptr, nullptr};
 
-// The bars the egg brings up, with the time each takes to rise.
-struct Rise {
-    const char* bar;
-    float time;
-};
-constexpr Rise kEggRises[] = {{"butter_bar", 0.12f}, {"suger_bar", 0.14f}, {"salt_bar", 0.18f}};
+constexpr const char* kMixLayers[] = {"egg_layer",    "salt_layer",    "suger_layer",
+                                      "butter_layer", "butter_layer2", "butter_layer3"};
+constexpr mixing::BlenderMix kBlender{"mixing", "10", "blll", false, "mg", kMixLayers};
+constexpr mixing::BlenderMix kQuietBlender{"mixing", "10", nullptr, false, nullptr, kMixLayers};
 
 // The colour pots, each held over the slice until its colour has built up.
 struct PotRule {
@@ -58,9 +62,6 @@ constexpr const char* kSeeds[] = {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"
 // The quiet brush tests these eight only.
 constexpr const char* kQuietSeeds[] = {"b2", "b4", "b5", "b6", "b7", "b8", "b9", "b10"};
 
-constexpr const char* kMixLayers[] = {"egg_layer",    "salt_layer",    "suger_layer",
-                                      "butter_layer", "butter_layer2", "butter_layer3"};
-
 bool at_most_98(float a) {
     return static_cast<double>(a) <= 0.98;
 }
@@ -69,16 +70,15 @@ void set_alpha_white(sk::Obj o, float a) {
     o.sprite().color = sk::Color{1, 1, 1, a};
 }
 
-void pause_dough_tweens() {
+}  // namespace
+
+void DoughTool::hold_dough() {
     for (const char* n : {"Layer", "simple_layer1"})
         if (sk::Obj o = sk::engine().try_find(n)) sk::tw::pause_target(o);
 }
 
-}  // namespace
-
 void DoughTool::sparkle() {
-    sk::find("sp").particles().play();
-    play_sound("mg");
+    mixing::sparkle("mg");
 }
 
 void DoughTool::rolled() {
@@ -95,40 +95,15 @@ void DoughTool::on_pressed() {
 void DoughTool::drop_rules(sk::Vec3 point) {
     const sk::Obj self = object();
     const std::string& name = self.name();
-    for (const BarRule& b : kBars)
-        if (name == b.bar) bar_rule(self, point);
+    const mixing::BarChain& chain = quiet_ ? kQuietChain : kChain;
+    if (const mixing::BarRule* bar = mixing::bar_rule_for(chain, name))
+        mixing::bar_rule(chain, *bar, self, point);
     if (name == "R") rolling_rule(point);
     if (name == "blender") blender_rule(self, point);
     if (name == "cutter") cutter_rule(point);
     for (const PotRule& p : kPots)
         if (name == p.pot) pot_rule(self, point);
     if (name == "br") brush_rule(point);
-}
-
-void DoughTool::bar_rule(sk::Obj bar, sk::Vec3 point) {
-    const std::string& name = bar.name();
-    const BarRule& rule = *std::find_if(std::begin(kBars), std::end(kBars),
-                                        [&](const BarRule& b) { return name == b.bar; });
-    const bool first = name == "baking_bar", sugar = name == "suger_bar", egg = name == "egg_bar";
-
-    sk::tw::scale(bar, {1.5f, 1.5f, 0}, 0.1f);
-    if (first && !quiet_)
-        if (sk::Obj hint = sk::engine().try_find("finger1")) sk::destroy(hint);
-    if (!drop_test(point, rule.pack)) return;
-
-    if (sugar && !quiet_) sk::find("baking_rect").remove<Dragebowl>();
-    sk::log_debug(rule.log);
-    sk::find(rule.pack).sprite().color = sk::Color{1, 1, 1, 1};
-    if (sugar) {
-        sk::tw::scale(sk::find("spon"), {1, 1, 0}, 0);
-        sk::find("bar").sprite().enabled = false;
-    }
-    sk::destroy(bar);
-    if (egg)
-        for (const Rise& r : kEggRises) sk::tw::move_y(sk::find(r.bar), -3.9f, r.time);
-    if (sugar) sk::tw::play("1");
-    if (rule.next) sk::find(rule.next).add<Drag>();
-    if (sugar && !quiet_) sk::find("baking_rect").add<Dragebowl>();
 }
 
 void DoughTool::rolling_rule(sk::Vec3 point) {
@@ -149,32 +124,8 @@ void DoughTool::blender_rule(sk::Obj blender, sk::Vec3 point) {
         point = {std::clamp(point.x, -1.0f, -0.1f), -1.0f, point.z};
         blender.set_position(point);
     }
-    if (!drop_test(point, "bowl")) return;
-
-    if (!quiet_) {
-        auto& motor = sk::find("blll").audio();
-        if (!motor.is_playing()) motor.play();
-    }
-    const sk::Obj mixing = sk::find("mixing");
-    if (mixing.sprite().name() == "10") {
-        if (mixing.has(sk::Component::Animator)) mixing.remove(sk::Component::Animator);
-        sk::find("blender_bar").animator().stop();
-        if (!quiet_) sk::find("blll").audio().pause();
-        sk::tw::move_x(blender, 6.79f, 0.3f).delay(2);
-        if (!quiet_) sparkle();
-        sk::tw::play("112");
-        sk::log_debug("your animation end");
-        return;
-    }
-    sk::tw::rotate(blender, {0, 0, 30}, 0.1f);
-    sk::find("blender_bar").animator().play();
-    for (const char* n : {"baking_layer", "flour_layer"})
-        sk::tw::scale(sk::find(n), kNone, 0).delay(1);
-    for (const char* n : kMixLayers) sk::tw::scale(sk::find(n), kNone, 1).delay(1);
-    sk::tw::scale(mixing, kFull, 0).delay(0.9f);
-    auto& clip = mixing.animator();
-    clip.play();
-    clip.resume();
+    if (drop_test(point, "bowl"))
+        mixing::blender_in_bowl(quiet_ ? kQuietBlender : kBlender, blender);
 }
 
 void DoughTool::cutter_rule(sk::Vec3 point) {
@@ -249,18 +200,12 @@ void DoughTool::brush_rule(sk::Vec3 point) {
 void DoughTool::on_release() {
     const sk::Obj self = object();
     const std::string& name = self.name();
-    if (name == "blender") {
-        sk::tw::rotate(self, {0, 0, 0}, 0.1f);
-        sk::find("blender_bar").animator().stop();
-        const sk::Obj mixing = sk::find("mixing");
-        if (mixing.has(sk::Component::Animator)) mixing.animator().pause();
-        if (!quiet_) sk::find("blll").audio().pause();
-    }
+    if (name == "blender") mixing::blender_lifted(quiet_ ? kQuietBlender : kBlender, self);
     if (!quiet_) {
-        pause_dough_tweens();
+        hold_dough();
         if (sk::Obj rs = sk::engine().try_find("rs")) rs.audio().stop();
     } else if (name == "Layer" || name == "simple_layer1") {
-        pause_dough_tweens();
+        hold_dough();
     }
 }
 

@@ -13,6 +13,8 @@ public:
     static void sparkle();
     /// The dough has been rolled flat: the pin gives up its Drag and rolls away.
     static void rolled();
+    /// The dough "Layer" and the flat dough "simple_layer1" stop changing where they are.
+    static void hold_dough();
 
 protected:
     /// quiet: the DCcolor way (no press sound, no blender clamp, fewer sounds, eight seeds).
@@ -23,7 +25,6 @@ protected:
     void on_release() override;
 
 private:
-    void bar_rule(sk::Obj bar, sk::Vec3 point);
     void rolling_rule(sk::Vec3 point);
     void blender_rule(sk::Obj blender, sk::Vec3 point);
     void cutter_rule(sk::Vec3 point);
