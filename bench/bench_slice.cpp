@@ -1,7 +1,8 @@
 // The recipes' costs, simulated headless without drawing:
 //  - the whole slice in simulated frames per second (and the cupcake's and the ice candy's beside
 //    it, at the end): through the shipped scenes with the demo play-through (splash to the last
-//    bite, screenshots left out) when they are there, and on the two small kitchens of the behaviour tests (mixing, then dough and decorating);
+//    bite, screenshots left out) when they are there, and on the two small kitchens of the
+//    behaviour tests (mixing, then dough and decorating);
 //  - the per-frame cost of the heaviest hold: the rolling pin held over the dough for 10 s,
 //    which starts a pair of tweens on every frame it passes and, once the dough is flat, one
 //    roll-away per completing growth.
