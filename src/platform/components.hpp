@@ -112,10 +112,12 @@ public:
     int order = 50;
     bool play_on_awake = false;
 
+    /// Starts emitting (a burst, then the rate); while it is emitting a play changes nothing.
     void play();
     void stop();
     bool is_playing() const { return emitting_ || !live.empty(); }
     bool is_emitting() const { return emitting_; }
+    /// Plays that started an emission.
     int plays() const { return plays_; }
 
     void simulate(float dt, Vec3 origin, uint32_t& rng);

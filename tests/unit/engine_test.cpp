@@ -717,6 +717,15 @@ TEST(Models, AudioAndParticleStatesFollowPlayPauseAndTime) {
     EXPECT_TRUE(p.is_playing());
     p.simulate(0.1f, {}, rng);
     EXPECT_EQ(p.live.size(), 5u);
+    p.play();  // asked again while emitting: it goes on, no second burst
+    p.simulate(0.05f, {}, rng);
+    EXPECT_EQ(p.live.size(), 5u);
+    EXPECT_EQ(p.plays(), 1);
+    p.simulate(0.1f, {}, rng);  // its emission time is over; the burst still flies
+    p.play();
+    p.simulate(0.01f, {}, rng);
+    EXPECT_EQ(p.live.size(), 10u) << "a play after the emission bursts anew";
+    EXPECT_EQ(p.plays(), 2);
     for (int i = 0; i < 10; ++i) p.simulate(0.1f, {}, rng);
     EXPECT_FALSE(p.is_playing()) << "emission over and every particle gone";
     p.play();
