@@ -194,6 +194,17 @@ private:
     float h_ = 0, v_ = 1;
 };
 
+/// Clips the drawing of an object's descendants to a sprite's opaque pixels: the object's own
+/// sprite, or that of the active object named by shape. Each pixel of theirs keeps as much of
+/// its alpha as the sprite has there, so soft edges stay soft. The descendants are drawn
+/// together, in their own order, right after the object itself (or, with no sprite of its own,
+/// where the first of them falls in the order).
+class SpriteMask {
+public:
+    bool enabled = true;
+    std::string shape;  // "" : the object's own sprite
+};
+
 class Text {
 public:
     std::string text;

@@ -285,6 +285,7 @@ Obj Engine::copy_tree(ObjectData& src, Obj parent,
     if (src.collider) d->collider = std::make_unique<Collider>(*src.collider);
     if (src.scroll) d->scroll = std::make_unique<ScrollView>(*src.scroll);
     if (src.text) d->text = std::make_unique<Text>(*src.text);
+    if (src.mask) d->mask = std::make_unique<SpriteMask>(*src.mask);
     map.emplace_back(src.id, d->id);
     auto children = src.children;  // the copy below may grow the slot table
     for (auto cid : children) {
