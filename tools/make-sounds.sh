@@ -29,6 +29,15 @@ sox -m -v 0.7 "|sox -n $P synth 0.35 sawtooth 190-120 lowpass 700 tremolo 18 60 
 sox -n $O freeze.wav synth 1.3 sine 2400-3200 sine 3600-2800 tremolo 14 60 fade q 0.05 1.3 0.6 vol 0.35 reverb 40
 sox "|sox -n $P synth 0.14 pluck 523 fade q 0 0.14 0.05" "|sox -n $P synth 0.14 pluck 659 fade q 0 0.14 0.05" "|sox -n $P synth 0.14 pluck 784 fade q 0 0.14 0.05" "|sox -n $P synth 0.5 pluck 1047 pluck 1319 fade q 0 0.5 0.4" $O yay.wav remix - vol 0.9
 
+# Every effect is brought to one loudness, -16 dBFS RMS, so that none is a shout next to the
+# others; the limiter keeps the few peaks this lifts below full scale.
+for f in *.wav; do
+    rms=$(sox "$f" -n stats 2>&1 | awk '/^RMS lev dB/ {print $4}')
+    db=$(awk -v r="$rms" 'BEGIN {printf "%.2f", -16 - r}')
+    case "$db" in -*) sox "$f" "$f.tmp.wav" gain "$db" ;; *) sox "$f" "$f.tmp.wav" gain -l "$db" ;; esac
+    mv "$f.tmp.wav" "$f"
+done
+
 # music: a soft 24 s loop in C major at 120 beats a minute, chords C G Am F three times: a
 # plucked tune in quarter notes, a plucked bass on every half bar and a quiet sine pad, mixed and
 # softened. Each part is a row of piped notes that sox plays one after another.

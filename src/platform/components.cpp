@@ -174,6 +174,7 @@ void AudioSource::play() {
     t_ = 0;
     ++plays_;
     if (engine) {
+        ++engine->sounds_started;
         std::string who = owner ? owner->name : std::string();
         engine->emit("sound", who + " " + clip);
         if (engine->audio_backend) engine->audio_backend->play(*this);

@@ -52,6 +52,9 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
     if (data_dir.empty()) data_dir = SK_DATA_DIR;
     prefs = std::make_unique<Prefs>(std::string(), &log);
     audio_backend = std::make_unique<AudioBackend>();
+    button_click.engine = this;
+    button_click.clip = "click.wav";
+    button_click.volume = 0.6f;
     tweens.call_binding = [this](const Binding& b) { call(b); };
     for (auto r : registrations()) r(registry);
     if (!g_current) g_current = this;
@@ -509,8 +512,16 @@ void Engine::dispatch_pointer() {
             if (again.id() == bd->id && bd->button->enabled) {
                 auto bindings = bd->button->on_click;
                 auto fns = bd->button->on_click_fns;
+                const uint64_t sounds_before = sounds_started;
                 for (auto& b : bindings) call(*b);
                 for (auto& f : fns) f();
+                // Every press is heard: a click that started no sound of its scene's own
+                // gets the soft one.
+                if (sounds_started == sounds_before && !button_click.clip.empty()) {
+                    button_click.owner = data(again.id());  // names it in the trace
+                    button_click.play();
+                    button_click.owner = nullptr;
+                }
             }
         }
         pressed_button_ = {};

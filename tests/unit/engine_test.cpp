@@ -347,6 +347,32 @@ TEST_F(EngineTest, ButtonClickCallsItsBindingsOnlyWhenEnabled) {
     EXPECT_EQ(index_of("ctl.int:4"), SIZE_MAX);
 }
 
+TEST_F(EngineTest, EveryClickIsHeardTheSoftClickOnlyWhenTheClickPlaysNothingOfItsOwn) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [
+        {"name": "ctl", "behaviours": [{"class": "Recorder"}]},
+        {"name": "ding", "audio": {"clip": "ding.wav"}},
+        {"name": "btn", "sprite": {"sprites": ["ui/button_round.svg"], "size": [1, 1]},
+         "button": {"on_click": [{"object": "ctl", "class": "Recorder", "op": "with_int", "arg": 4}]}}]})"));
+    auto click = [&] {
+        t.pointer_down({0, 0, 0});
+        t.frames(1);
+        t.pointer_up();
+        t.frames(1);
+    };
+    click();
+    EXPECT_EQ(t.count_events("sound btn click.wav"), 1) << "a silent button gets the soft click";
+    t.obj("btn").button().on_click_fns.push_back([&] { t.obj("ding").audio().play(); });
+    click();
+    EXPECT_EQ(t.count_events("sound ding ding.wav"), 1);
+    EXPECT_EQ(t.count_events("sound btn click.wav"), 1) << "its own sound, and no click over it";
+    t.pointer_down({0, 0, 0});  // pressed, then let go beside it: no click, no sound
+    t.frames(1);
+    t.pointer_move({3, 3, 0});
+    t.pointer_up();
+    t.frames(1);
+    EXPECT_EQ(t.count_events("sound"), 2);
+}
+
 TEST(SceneFileErrors, NameTheFileAndTheJsonPath) {
     struct Case {
         const char* json;
