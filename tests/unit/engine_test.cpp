@@ -122,6 +122,13 @@ struct EngineTest : ::testing::Test {
         auto it = std::find(calls.begin(), calls.end(), s);
         return it == calls.end() ? SIZE_MAX : static_cast<size_t>(it - calls.begin());
     }
+    /// A press and a release at the centre of the world, a frame each.
+    void click() {
+        t.pointer_down({0, 0, 0});
+        t.frames(1);
+        t.pointer_up();
+        t.frames(1);
+    }
 };
 
 const char* kTwoBoxes = R"({
@@ -332,12 +339,6 @@ TEST_F(EngineTest, ButtonClickCallsItsBindingsOnlyWhenEnabled) {
         {"name": "btn", "sprite": {"sprites": ["ui/button_round.svg"], "size": [1, 1]},
          "button": {"on_click": [{"object": "ctl", "class": "Recorder", "op": "with_int", "arg": 4},
                                  {"object": "ctl", "class": "Recorder", "op": "with_sprite", "arg": "bowl2"}]}}]})"));
-    auto click = [&] {
-        t.pointer_down({0, 0, 0});
-        t.frames(1);
-        t.pointer_up();
-        t.frames(1);
-    };
     click();
     EXPECT_NE(index_of("ctl.int:4"), SIZE_MAX);
     EXPECT_NE(index_of("ctl.sprite:bowl2"), SIZE_MAX);
@@ -353,12 +354,6 @@ TEST_F(EngineTest, EveryClickIsHeardTheSoftClickOnlyWhenTheClickPlaysNothingOfIt
         {"name": "ding", "audio": {"clip": "ding.wav"}},
         {"name": "btn", "sprite": {"sprites": ["ui/button_round.svg"], "size": [1, 1]},
          "button": {"on_click": [{"object": "ctl", "class": "Recorder", "op": "with_int", "arg": 4}]}}]})"));
-    auto click = [&] {
-        t.pointer_down({0, 0, 0});
-        t.frames(1);
-        t.pointer_up();
-        t.frames(1);
-    };
     click();
     EXPECT_EQ(t.count_events("sound btn click.wav"), 1) << "a silent button gets the soft click";
     t.obj("btn").button().on_click_fns.push_back([&] { t.obj("ding").audio().play(); });
