@@ -64,7 +64,9 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
         try {
             auto j = nlohmann::json::parse(f);
             for (auto& [name, p] : j.items()) {
-                ParticlePreset pr;
+                // Filled in place: a copy of a fresh preset draws a false "may be used
+                // uninitialized" from g++ 12 about its default colours.
+                ParticlePreset& pr = particle_presets[name];
                 pr.sprite = p.value("sprite", pr.sprite);
                 pr.burst = p.value("burst", pr.burst);
                 pr.rate = p.value("rate", pr.rate);
@@ -83,7 +85,6 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
                                              c.at(2).get<float>(),
                                              c.size() > 3 ? c.at(3).get<float>() : 1.0f});
                 }
-                particle_presets[name] = pr;
             }
         } catch (const std::exception& ex) {
             log.error(std::string("assets/particles.json: ") + ex.what());

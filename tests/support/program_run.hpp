@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace sk::test {
@@ -21,15 +23,23 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     /// Plays `script` with the program (SK_BINARY), writing `trace` into the folder; every
-    /// run of one case shares the folder's "prefs.json". Returns the exit code.
-    int run_program(const std::filesystem::path& script, const std::string& trace, int seed) {
+    /// run of one case shares the folder's "prefs.json". `flags` go on the command line too.
+    /// Returns the exit code.
+    int run_program(const std::filesystem::path& script, const std::string& trace, int seed,
+                    const std::string& flags = {}) {
         std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
-                          "' --headless --seed " + std::to_string(seed) + " --script '" +
+                          "' " + flags + " --headless --seed " + std::to_string(seed) + " --script '" +
                           script.string() + "' --trace '" + (dir / trace).string() + "' --prefs '" +
                           (dir / "prefs.json").string() + "' 2>'" + (dir / "stderr.txt").string() +
                           "'";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    /// What the runs wrote to stderr (the last run's).
+    std::string stderr_text() const {
+        std::ifstream f(dir / "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
     std::filesystem::path dir;

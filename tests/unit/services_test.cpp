@@ -488,7 +488,8 @@ TEST_F(ServicesTest, BannerSitsAtItsPosition) {
     Rect v = overlay::view(t.e);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        std::string unit = "b" + std::to_string(c.position);
+        std::string unit = "b";
+        unit += std::to_string(c.position);  // "b" + ... draws a false g++ 12 warning
         svc->ads.create_banner(unit, c.position);
         t.frames(10);
         Obj strip;
