@@ -28,10 +28,10 @@ protected:
     int run_program(const std::filesystem::path& script, const std::string& trace, int seed,
                     const std::string& flags = {}) {
         std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
-                          "' " + flags + " --headless --seed " + std::to_string(seed) + " --script '" +
-                          script.string() + "' --trace '" + (dir / trace).string() + "' --prefs '" +
-                          (dir / "prefs.json").string() + "' 2>'" + (dir / "stderr.txt").string() +
-                          "'";
+                          "' " + flags + " --headless --seed " + std::to_string(seed) +
+                          " --script '" + script.string() + "' --trace '" + (dir / trace).string() +
+                          "' --prefs '" + (dir / "prefs.json").string() + "' 2>'" +
+                          (dir / "stderr.txt").string() + "'";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
