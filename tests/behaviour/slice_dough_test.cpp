@@ -172,6 +172,20 @@ TEST(SliceColourTest, EachColourBuildsUpFrameByFrameAndCompletesAfter197Frames) 
     }
 }
 
+TEST_F(Dough, AFinishedPotSparklesAndSoundsOncePerPress) {
+    obj("w").sprite().set_alpha(0.99f);  // white is done already
+    obj("wcon").add<game::Drag>();
+    for (int press_no = 1; press_no <= 2; ++press_no) {
+        SCOPED_TRACE(press_no);
+        press("wcon");
+        carry("bred", 40);  // held still over the slice, well before it leaves
+        EXPECT_EQ(sparkles("sp"), press_no);
+        EXPECT_EQ(sounds("mg"), press_no);
+        let_go();
+        t.seconds(0.2);  // a spark's burst is over; the pot leaves only 1 s after its colour
+    }
+}
+
 TEST_F(Dough, APotOverAColourAlreadyPastTheMarkCompletesAtOnce) {
     obj("w").sprite().set_alpha(0.99f);
     obj("wcon").add<game::Drag>();
