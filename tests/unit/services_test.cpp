@@ -194,6 +194,33 @@ TEST_F(ServicesTest, AlertFromSceneDataShowsAtStartOrWhenCalled) {
 
 // --- rating dialog ----------------------------------------------------------------------------
 
+TEST_F(ServicesTest, TheDialogsButtonsAreBigEnoughForAFingerAndApart) {
+    make();
+    svc->alert.show("Title", "A message", "Ok");
+    svc->rating.show();
+    t.frames(1);
+    std::vector<Rect> boxes;
+    for (const char* name :
+         {"AlertDialogButton", "RatingDialogRate", "RatingDialogLater", "RatingDialogNoThanks"}) {
+        SCOPED_TRACE(name);
+        Obj b = t.obj(name);
+        ASSERT_TRUE(b && b.has(Component::Collider));
+        const Vec2 size = b.collider().size;
+        EXPECT_GE(std::min(size.x, size.y), 0.8f);
+        const Vec3 c = b.position();
+        boxes.push_back(
+            {{c.x - size.x / 2, c.y - size.y / 2}, {c.x + size.x / 2, c.y + size.y / 2}});
+    }
+    // The rating dialog's three: each at least 0.1 from the others.
+    for (size_t i = 1; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const float gap = std::max(
+                std::max(boxes[j].min.x - boxes[i].max.x, boxes[i].min.x - boxes[j].max.x),
+                std::max(boxes[j].min.y - boxes[i].max.y, boxes[i].min.y - boxes[j].max.y));
+            EXPECT_GE(gap, 0.1f - 1e-4f) << i << " and " << j;
+        }
+}
+
 struct Delegate : RateMyAppDelegate {
     RatingDialog* dialog = nullptr;
     bool allow = true;
