@@ -557,5 +557,24 @@ TEST_F(RenderTest, AMaskKeepsTheBitesOfATreatOnTheTreat) {
     }
 }
 
+TEST_F(RenderTest, AMaskedGroupIsDrawnAfreshWhenOneOfItsPiecesChanges) {
+    constexpr Rgb kGreen{0, 255, 0};
+    Obj treat = square("treat", {2, 2}, {}, "disc.svg");
+    treat.data()->mask = std::make_unique<SpriteMask>();
+    Obj bite = square("bite", {0.5f, 0.5f}, {0.5f, 0, 0}, "white.svg", treat);
+    bite.sprite().color = {1, 0, 0, 1};
+    bite.sprite().order = 1;
+    EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed));
+    EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed)) << "drawn again unchanged";
+    bite.set_position({-0.5f, 0, 0});
+    Image moved = draw();
+    EXPECT_TRUE(near(moved, kCx + 50, kCy, kGreen)) << "the bite has moved on";
+    EXPECT_TRUE(near(moved, kCx - 50, kCy, kRed));
+    bite.sprite().color = {0, 0, 1, 1};
+    EXPECT_TRUE(near(draw(), kCx - 50, kCy, kBlue)) << "and changed its colour";
+    treat.set_position({0, 2, 0});  // the treat and its bite move together
+    EXPECT_TRUE(near(draw(), kCx - 50, kCy - 200, kBlue));
+}
+
 }  // namespace
 }  // namespace sk

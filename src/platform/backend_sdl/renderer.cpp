@@ -178,6 +178,7 @@ struct Renderer::Impl {
     SDL_Texture* mask_out = nullptr;  // the clipped group, copied onto the frame
     int mask_out_w = 0, mask_out_h = 0;
     std::vector<uint8_t> mask_alpha, mask_pixels;
+    std::vector<float> mask_signature;  // of the group mask_out holds
     std::vector<SDL_Rect> clips;
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
@@ -204,6 +205,7 @@ struct Renderer::Impl {
         if (mask_out) SDL_DestroyTexture(mask_out);
         mask_target = mask_out = nullptr;
         mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
+        mask_signature.clear();
         svg.clear();
         texts.clear();
         washes.clear();
@@ -720,6 +722,35 @@ struct Renderer::Impl {
         }
     }
 
+    /// Everything that makes a masked group's picture: where it lands, its shape and each of
+    /// its items (with live particles nothing is the same twice: no signature).
+    std::vector<float> signature(const Group& g, const ObjectData& shape, const Affine& sm,
+                                 const SDL_Rect& box) {
+        std::vector<float> sig;
+        auto add_matrix = [&](const Affine& m) {
+            for (const auto& row : m.m) sig.insert(sig.end(), row.begin(), row.end());
+            sig.insert(sig.end(), {m.t.x, m.t.y, m.t.z});
+        };
+        auto add_colour = [&](Color c) { sig.insert(sig.end(), {c.r, c.g, c.b, c.a}); };
+        sig.insert(sig.end(), {float(box.x), float(box.y), float(box.w), float(box.h), ppu,
+                               float(shape.serial), float(shape.sprite->current)});
+        add_matrix(sm);
+        for (const Item& it : g.items) {
+            sig.insert(sig.end(), {float(it.kind), float(it.d->serial)});
+            add_matrix(it.m);
+            if (it.kind == kParticles) return {};
+            if (it.kind == kSprite) {
+                sig.insert(sig.end(), {float(it.d->sprite->current), float(it.d->sprite->flip_x)});
+                add_colour(it.d->sprite->color);
+            } else if (it.kind == kText) {
+                sig.push_back(float(std::hash<std::string>{}(it.d->text->text) % 16777216));
+                sig.insert(sig.end(), {it.d->text->size, float(it.d->text->align)});
+                add_colour(it.d->text->color);
+            }
+        }
+        return sig;
+    }
+
     /// Draws a group on a clear target, its shape on another pass, keeps of each of the group's
     /// pixels as much alpha as the shape has there, and lays the result on the frame.
     void draw_masked(const Item& it, const Camera& cam) {
@@ -758,6 +789,16 @@ struct Renderer::Impl {
                             SDL_TEXTUREACCESS_STREAMING))
             return;
 
+        // A group that looks as it did the frame before is copied again as it was: reading the
+        // target back stalls a graphics card, and bites seldom change.
+        std::vector<float> sig = signature(g, *shape, sm, box);
+        SDL_Rect part{0, 0, box.w, box.h};
+        if (!sig.empty() && sig == mask_signature) {
+            SDL_RenderCopy(r, mask_out, &part, &box);
+            return;
+        }
+        mask_signature = std::move(sig);
+
         SDL_Texture* before = SDL_GetRenderTarget(r);
         const int clip_before = clip_set;
         SDL_SetRenderTarget(r, mask_target);
@@ -791,7 +832,6 @@ struct Renderer::Impl {
                 for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255, (p[c] * 255 + a / 2) / a));
             p[3] = uint8_t(keep);
         }
-        SDL_Rect part{0, 0, box.w, box.h};
         SDL_UpdateTexture(mask_out, &part, mask_pixels.data(), box.w * 4);
         SDL_RenderCopy(r, mask_out, &part, &box);
     }
