@@ -198,10 +198,15 @@ TEST_F(ServicesTest, TheDialogsButtonsAreBigEnoughForAFingerAndApart) {
     make();
     svc->alert.show("Title", "A message", "Ok");
     svc->rating.show();
+    svc->ads.load_consent_dialog();
+    t.frames(10);
+    svc->ads.show_consent_dialog();
+    svc->gate.answer(true);  // the grown-up's question first
     t.frames(1);
     std::vector<Rect> boxes;
     for (const char* name :
-         {"AlertDialogButton", "RatingDialogRate", "RatingDialogLater", "RatingDialogNoThanks"}) {
+         {"AlertDialogButton", "RatingDialogRate", "RatingDialogLater", "RatingDialogNoThanks",
+          "ConsentDialogAgree", "ConsentDialogDecline"}) {
         SCOPED_TRACE(name);
         Obj b = t.obj(name);
         ASSERT_TRUE(b && b.has(Component::Collider));
@@ -211,14 +216,17 @@ TEST_F(ServicesTest, TheDialogsButtonsAreBigEnoughForAFingerAndApart) {
         boxes.push_back(
             {{c.x - size.x / 2, c.y - size.y / 2}, {c.x + size.x / 2, c.y + size.y / 2}});
     }
-    // The rating dialog's three: each at least 0.1 from the others.
-    for (size_t i = 1; i < boxes.size(); ++i)
-        for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const float gap = std::max(
-                std::max(boxes[j].min.x - boxes[i].max.x, boxes[i].min.x - boxes[j].max.x),
-                std::max(boxes[j].min.y - boxes[i].max.y, boxes[i].min.y - boxes[j].max.y));
-            EXPECT_GE(gap, 0.1f - 1e-4f) << i << " and " << j;
-        }
+    // The rating dialog's three, and the consent dialog's two: each at least 0.1 from the others
+    // of its dialog.
+    const std::pair<size_t, size_t> dialogs[] = {{1, 4}, {4, 6}};
+    for (auto [from, to] : dialogs)
+        for (size_t i = from; i < to; ++i)
+            for (size_t j = i + 1; j < to; ++j) {
+                const float gap = std::max(
+                    std::max(boxes[j].min.x - boxes[i].max.x, boxes[i].min.x - boxes[j].max.x),
+                    std::max(boxes[j].min.y - boxes[i].max.y, boxes[i].min.y - boxes[j].max.y));
+                EXPECT_GE(gap, 0.1f - 1e-4f) << i << " and " << j;
+            }
 }
 
 struct Delegate : RateMyAppDelegate {
