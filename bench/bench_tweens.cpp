@@ -17,12 +17,19 @@ using namespace sk;
 constexpr float kDt = 1.0f / 60;
 
 /// The tweens loop for ever, so the count stays fixed while the benchmark runs.
+/// "o12": appended, since g++ 12 warns falsely of an overlap in "o" + std::to_string(12).
+std::string name(const char* prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+}
+
 struct Bench {
     Engine e;
     Bench() { e.log.quiet = true; }
 
     Obj root(int i, bool sprite = false) {
-        Obj o = e.create("o" + std::to_string(i));
+        Obj o = e.create(name("o", i));
         o.set_position({float(i % 11), float(i % 13), 0});
         if (sprite) o.data()->sprite = std::make_unique<Sprite>();
         return o;
@@ -98,7 +105,7 @@ void BM_MoveChildren(benchmark::State& st) {
     Obj parent = b.root(-1);
     parent.set_scale({2, 2, 2});
     for (int i = 0; i < n; ++i) {
-        Obj o = b.e.create("c" + std::to_string(i), parent);
+        Obj o = b.e.create(name("c", i), parent);
         tw::move(o, {float(i % 7), 1, 0}, 2).loops(-1, LoopType::Yoyo);
     }
     b.run(st, n);

@@ -31,6 +31,15 @@ sox -m -v 0.8 "|sox -n $P synth 0.09 sine 700-260 fade q 0.002 0.09 0.07" -v 0.4
 sox -n $O glug.wav synth 1.4 sine 220 vol 0.4 synth 1.4 brownnoise mix tremolo 9 80 lowpass 900 fade q 0.1 1.4 0.4 norm -5
 sox "|sox -n $P synth 0.14 pluck 523 fade q 0 0.14 0.05" "|sox -n $P synth 0.14 pluck 659 fade q 0 0.14 0.05" "|sox -n $P synth 0.14 pluck 784 fade q 0 0.14 0.05" "|sox -n $P synth 0.5 pluck 1047 pluck 1319 fade q 0 0.5 0.4" $O yay.wav remix - vol 0.9
 
+# Every effect is brought to one loudness, -16 dBFS RMS, so that none is a shout next to the
+# others; the limiter keeps the few peaks this lifts below full scale.
+for f in *.wav; do
+    rms=$(sox "$f" -n stats 2>&1 | awk '/^RMS lev dB/ {print $4}')
+    db=$(awk -v r="$rms" 'BEGIN {printf "%.2f", -16 - r}')
+    case "$db" in -*) sox "$f" "$f.tmp.wav" gain "$db" ;; *) sox "$f" "$f.tmp.wav" gain -l "$db" ;; esac
+    mv "$f.tmp.wav" "$f"
+done
+
 # music: a soft 24 s loop in C major at 120 beats a minute, chords C G Am F three times: a
 # plucked tune in quarter notes, a plucked bass on every half bar and a quiet sine pad, mixed and
 # softened. Each part is a row of piped notes that sox plays one after another.

@@ -27,10 +27,10 @@ namespace sk::app {
 
 std::string usage() {
     return "usage: sunny-kitchen [--fullscreen] [--scene NAME] [--prefs FILE] [--settings FILE]\n"
-           "                     [--seed N] [--data DIR]\n"
+           "                     [--seed N] [--data DIR] [--verbose]\n"
            "       sunny-kitchen --headless --script FILE [--trace FILE] [--screenshots DIR]\n"
            "                     [--scene NAME] [--prefs FILE] [--settings FILE] [--seed N]\n"
-           "                     [--data DIR] [--size WxH]\n";
+           "                     [--data DIR] [--size WxH] [--verbose]\n";
 }
 
 ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -69,6 +69,8 @@ ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::
             ok = no_value(out.headless);
         } else if (flag == "--fullscreen") {
             ok = no_value(out.fullscreen);
+        } else if (flag == "--verbose") {
+            ok = no_value(out.verbose);
         } else if (flag == "--script") {
             ok = take(out.script);
         } else if (flag == "--trace") {
@@ -173,6 +175,7 @@ int run(const Options& o) {
     if (o.headless) use_dummy_drivers();
     Engine engine(data_dir(o));
     engine.make_current();
+    engine.log.verbose = o.verbose;
 
     // The trace is hooked before anything can log, so start-up errors (a damaged preferences
     // file, a bad settings file, a scene that does not load) are in it too.

@@ -12,6 +12,7 @@ namespace sk::app {
 struct Options {
     bool headless = false;
     bool fullscreen = false;
+    bool verbose = false;     // debug lines on stderr too
     std::string script;       // headless: the script to play
     std::string trace;        // headless: where the trace goes ("" or "-": stdout)
     std::string prefs;        // the preferences file ("": the user's data folder)

@@ -39,6 +39,7 @@ void play_sound(std::string_view name) {
 }
 
 void DragPattern::press() {
+    effects_this_press_.clear();
     const sk::Obj self = object();
     const sk::Vec3 p = self.position();
     const sk::Vec3 w = pointer_world(screenPoint);
@@ -47,7 +48,7 @@ void DragPattern::press() {
     ++i;
     sk::input().cursor_visible = true;
     ActionDownEvent.fire();
-    if (takes_home_) pos = self.position();
+    if (takes_home_) pos = home_of(self);
     on_pressed();
 }
 
@@ -63,7 +64,32 @@ void DragPattern::release() {
     sk::input().cursor_visible = true;
     ActionUpEvent.fire();
     on_release();
-    if (takes_home_) object().set_position(pos);
+    if (takes_home_) go_home(object(), pos);
+}
+
+bool DragPattern::once_per_press(std::string_view effect) {
+    if (std::find(effects_this_press_.begin(), effects_this_press_.end(), effect) !=
+        effects_this_press_.end())
+        return false;
+    effects_this_press_.emplace_back(effect);
+    return true;
+}
+
+// A tool caught while it slides in calls its resting place home, not the spot the slide had
+// reached: let go, it goes where the slide was taking it, never back to half-way.
+sk::Vec3 home_of(sk::Obj o) {
+    auto& tweens = sk::engine().tweens;
+    return tweens.moving(o.id()) ? tweens.resting_position(o.id()) : o.position();
+}
+
+void go_home(sk::Obj o, sk::Vec3 home) {
+    auto& tweens = sk::engine().tweens;
+    const sk::Obj parent = o.parent();
+    if (parent && tweens.moving(parent.id()))
+        // Its parent is still on its way: set it so that it is home once the parent has come.
+        o.set_local_position(tweens.resting_matrix(parent.id()).inverse().apply(home));
+    else
+        o.set_position(home);
 }
 
 void TapPattern::press() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,6 +49,12 @@ inline bool drop_test(sk::Vec3 p, std::string_view target) {
 /// Plays the audio source on the named object.
 void play_sound(std::string_view name);
 
+/// Where an object pressed now goes back to when it is let go: its position, or, while a move
+/// tween is carrying it (or its parent), the place that tween brings it to.
+sk::Vec3 home_of(sk::Obj o);
+/// Puts an object back home (a world position), allowing for a parent that is still moving.
+void go_home(sk::Obj o, sk::Vec3 home);
+
 class DragPattern : public sk::Behaviour {
 public:
     sk::Vec3 screenPoint{};  // never written: its z is the conversion depth
@@ -61,6 +68,9 @@ public:
     void press() final;
     void drag() final;
     void release() final;
+
+    /// Whether a let-go puts the object back home.
+    bool takes_home() const { return takes_home_; }
 
 protected:
     /// takes_home false: the press takes no home position and the release leaves the object
@@ -78,8 +88,13 @@ protected:
     /// The class's own stops, run after the let-go notification and before the way home.
     virtual void on_release() {}
 
+    /// True the first time it is asked with this name during a press, false after: a rule
+    /// that keeps completing while a finished tool is held plays its sound once per press.
+    bool once_per_press(std::string_view effect);
+
 private:
     bool takes_home_;
+    std::vector<std::string> effects_this_press_;
 };
 
 /// A world rectangle with strict edges, tested x below the top, x above the bottom, then y.

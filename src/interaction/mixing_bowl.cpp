@@ -115,7 +115,8 @@ void motor_off(const BlenderMix& mix) {
 
 }  // namespace
 
-void blender_in_bowl(const BlenderMix& mix, sk::Obj blender) {
+void blender_in_bowl(const BlenderMix& mix, sk::Obj blender,
+                     const std::function<bool()>& first_time_done) {
     if (mix.motor) {
         auto& motor = sk::find(mix.motor).audio();
         if (!motor.is_playing()) motor.play();
@@ -125,7 +126,7 @@ void blender_in_bowl(const BlenderMix& mix, sk::Obj blender) {
         if (mixing.has(sk::Component::Animator)) mixing.remove(sk::Component::Animator);
         sk::find("blender_bar").animator().stop();
         motor_off(mix);
-        if (mix.done_sound) sparkle(mix.done_sound);
+        if (mix.done_sound && first_time_done()) sparkle(mix.done_sound);
         sk::tw::move_x(blender, 6.79f, 0.3f).delay(2);
         sk::tw::play("112");
         sk::log_debug("your animation end");

@@ -5,6 +5,7 @@
 // swirl is smooth. Each recipe keeps its own names, numbers and order in small tables; the
 // moves themselves are written here once.
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -120,7 +121,10 @@ struct BlenderMix {
 };
 
 /// One frame of the blender held in the bowl: it mixes, or, once the swirl is smooth, says so.
-void blender_in_bowl(const BlenderMix& mix, sk::Obj blender);
+/// first_time_done answers whether the smooth swirl is celebrated on this frame: a finished
+/// blender held still sparkles once per press, not on every frame.
+void blender_in_bowl(const BlenderMix& mix, sk::Obj blender,
+                     const std::function<bool()>& first_time_done);
 /// The blender is lifted: it stands up, the beaters and the swirl stop where they are.
 void blender_lifted(const BlenderMix& mix, sk::Obj blender);
 

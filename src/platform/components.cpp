@@ -110,6 +110,9 @@ const std::string* Animator::advance(float dt) {
 // --- Particles ------------------------------------------------------------------------------
 
 void Particles::play() {
+    // Asked again while it is still giving out particles, it goes on as it is: a tool held over
+    // its spot asks on every frame, and a burst each frame would fill the screen with stars.
+    if (emitting_) return;
     emitting_ = true;
     pending_burst_ = true;
     emit_t_ = 0;
@@ -171,6 +174,7 @@ void AudioSource::play() {
     t_ = 0;
     ++plays_;
     if (engine) {
+        ++engine->sounds_started;
         std::string who = owner ? owner->name : std::string();
         engine->emit("sound", who + " " + clip);
         if (engine->audio_backend) engine->audio_backend->play(*this);

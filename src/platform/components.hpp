@@ -112,10 +112,12 @@ public:
     int order = 50;
     bool play_on_awake = false;
 
+    /// Starts emitting (a burst, then the rate); while it is emitting a play changes nothing.
     void play();
     void stop();
     bool is_playing() const { return emitting_ || !live.empty(); }
     bool is_emitting() const { return emitting_; }
+    /// Plays that started an emission.
     int plays() const { return plays_; }
 
     void simulate(float dt, Vec3 origin, uint32_t& rng);
@@ -190,6 +192,17 @@ public:
 
 private:
     float h_ = 0, v_ = 1;
+};
+
+/// Clips the drawing of an object's descendants to a sprite's opaque pixels: the object's own
+/// sprite, or that of the active object named by shape. Each pixel of theirs keeps as much of
+/// its alpha as the sprite has there, so soft edges stay soft. The descendants are drawn
+/// together, in their own order, right after the object itself (or, with no sprite of its own,
+/// where the first of them falls in the order).
+class SpriteMask {
+public:
+    bool enabled = true;
+    std::string shape;  // "" : the object's own sprite
 };
 
 class Text {

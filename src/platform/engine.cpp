@@ -52,6 +52,9 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
     if (data_dir.empty()) data_dir = SK_DATA_DIR;
     prefs = std::make_unique<Prefs>(std::string(), &log);
     audio_backend = std::make_unique<AudioBackend>();
+    button_click.engine = this;
+    button_click.clip = "click.wav";
+    button_click.volume = 0.6f;
     tweens.call_binding = [this](const Binding& b) { call(b); };
     for (auto r : registrations()) r(registry);
     if (!g_current) g_current = this;
@@ -61,7 +64,9 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
         try {
             auto j = nlohmann::json::parse(f);
             for (auto& [name, p] : j.items()) {
-                ParticlePreset pr;
+                // Filled in place: a copy of a fresh preset draws a false "may be used
+                // uninitialized" from g++ 12 about its default colours.
+                ParticlePreset& pr = particle_presets[name];
                 pr.sprite = p.value("sprite", pr.sprite);
                 pr.burst = p.value("burst", pr.burst);
                 pr.rate = p.value("rate", pr.rate);
@@ -80,7 +85,6 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
                                              c.at(2).get<float>(),
                                              c.size() > 3 ? c.at(3).get<float>() : 1.0f});
                 }
-                particle_presets[name] = pr;
             }
         } catch (const std::exception& ex) {
             log.error(std::string("assets/particles.json: ") + ex.what());
@@ -285,6 +289,7 @@ Obj Engine::copy_tree(ObjectData& src, Obj parent,
     if (src.collider) d->collider = std::make_unique<Collider>(*src.collider);
     if (src.scroll) d->scroll = std::make_unique<ScrollView>(*src.scroll);
     if (src.text) d->text = std::make_unique<Text>(*src.text);
+    if (src.mask) d->mask = std::make_unique<SpriteMask>(*src.mask);
     map.emplace_back(src.id, d->id);
     auto children = src.children;  // the copy below may grow the slot table
     for (auto cid : children) {
@@ -509,8 +514,16 @@ void Engine::dispatch_pointer() {
             if (again.id() == bd->id && bd->button->enabled) {
                 auto bindings = bd->button->on_click;
                 auto fns = bd->button->on_click_fns;
+                const uint64_t sounds_before = sounds_started;
                 for (auto& b : bindings) call(*b);
                 for (auto& f : fns) f();
+                // Every press is heard: a click that started no sound of its scene's own
+                // gets the soft one.
+                if (sounds_started == sounds_before && !button_click.clip.empty()) {
+                    button_click.owner = data(again.id());  // names it in the trace
+                    button_click.play();
+                    button_click.owner = nullptr;
+                }
             }
         }
         pressed_button_ = {};

@@ -194,6 +194,10 @@ public:
     Color background{1, 0.96f, 0.88f, 1};  // the scene's clear colour
     std::unique_ptr<AudioBackend> audio_backend;
     Services* services = nullptr;  // owned by whoever set it up
+    /// Sounds started so far (every AudioSource::play).
+    uint64_t sounds_started = 0;
+    /// The soft click of a button whose click starts no sound of its own.
+    AudioSource button_click;
     std::mt19937 rng{12345};
     uint32_t particle_rng = 12345;
     std::map<std::string, ParticlePreset> particle_presets;

@@ -5,7 +5,7 @@
 namespace sk {
 
 void Log::write(LogLevel level, std::string_view text) {
-    if (!quiet) {
+    if (!quiet && (verbose || level == LogLevel::Error)) {
         std::fprintf(stderr, "%s %.*s\n",
                      level == LogLevel::Error ? "error:" : "debug:", static_cast<int>(text.size()),
                      text.data());

@@ -1,6 +1,6 @@
 #pragma once
-// Debug and error lines. Every line goes to stderr (unless quiet) and to the listeners, which is
-// how the trace and the tests see them.
+// Debug and error lines. Every line goes to the listeners, which is how the trace and the tests
+// see them; error lines also go to stderr (unless quiet), debug lines only when verbose.
 
 #include <functional>
 #include <string>
@@ -25,6 +25,8 @@ public:
 
     /// Quiet keeps lines off stderr (the tests use it; the listeners still see every line).
     bool quiet = false;
+    /// Debug lines on stderr too (--verbose); without it a play prints only its errors.
+    bool verbose = false;
 
 private:
     std::vector<std::pair<int, Listener>> listeners_;

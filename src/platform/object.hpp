@@ -55,6 +55,7 @@ struct alignas(64) ObjectData {
     std::unique_ptr<Collider> collider;
     std::unique_ptr<ScrollView> scroll;
     std::unique_ptr<Text> text;
+    std::unique_ptr<SpriteMask> mask;
 
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 };

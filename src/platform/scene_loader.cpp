@@ -148,7 +148,7 @@ private:
         check_keys(j,
                    {"name", "active", "survive", "position", "rotation", "scale", "sprite",
                     "animator", "collider", "button", "audio", "particles", "scroll", "text",
-                    "behaviours", "children", "include"},
+                    "mask", "behaviours", "children", "include"},
                    label, path);
         if (!j.contains("name")) fail(label, path + "/name", "every object needs a name");
         std::string name = str(j["name"], label, path + "/name");
@@ -263,6 +263,14 @@ private:
                 d.text->enabled = boolean(t["enabled"], label, path + "/text/enabled");
             if (t.contains("align"))
                 d.text->align = integer(t["align"], label, path + "/text/align");
+        }
+        if (j.contains("mask")) {
+            const json& m = j["mask"];
+            check_keys(m, {"enabled", "shape"}, label, path + "/mask");
+            d.mask = std::make_unique<SpriteMask>();
+            if (m.contains("enabled"))
+                d.mask->enabled = boolean(m["enabled"], label, path + "/mask/enabled");
+            if (m.contains("shape")) d.mask->shape = str(m["shape"], label, path + "/mask/shape");
         }
         if (j.contains("behaviours")) {
             const json& bs = j["behaviours"];

@@ -408,6 +408,74 @@ void TweenSystem::pause_target(ObjectId target) {
         if (s.target == target) s.flags |= kPaused;
 }
 
+namespace {
+bool is_move(TweenProp p) {
+    switch (p) {
+        case TweenProp::Move:
+        case TweenProp::MoveX:
+        case TweenProp::MoveY:
+        case TweenProp::LocalMove:
+        case TweenProp::LocalMoveX:
+        case TweenProp::LocalMoveY:
+        case TweenProp::Jump:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+bool TweenSystem::under_way(const Slot& s) const {
+    return !(s.flags & (kDead | kPaused)) && s.loops != -1 && is_move(s.prop) &&
+           (s.state == TweenState::Delay || s.state == TweenState::Running);
+}
+
+bool TweenSystem::moving(ObjectId target) const {
+    for (const ObjectData* d = e_.data(target); d; d = e_.data(d->parent))
+        for (const Slot& s : slots_)
+            if (s.target == d->id && under_way(s)) return true;
+    return false;
+}
+
+Affine TweenSystem::resting_matrix(ObjectId target) const {
+    const ObjectData* d = e_.data(target);
+    if (!d) return {};
+    const Affine parent = e_.data(d->parent) ? resting_matrix(d->parent) : Affine{};
+    Vec3 local = d->local_pos;
+    // In creation order, so that of two moves the later one has the last word, as it has
+    // while they run.
+    for (const Slot& s : slots_) {
+        if (s.target != target || !under_way(s)) continue;
+        // A yoyo that plays an even number of times ends where it began.
+        const bool back = (s.flags & kYoyo) && s.loops % 2 == 0;
+        if (back && s.state == TweenState::Delay) continue;
+        const float* end = back ? s.a : s.b;
+        const Vec3 to{end[0], end[1], end[2]};
+        switch (s.prop) {
+            case TweenProp::LocalMove:
+                local = to;
+                break;
+            case TweenProp::LocalMoveX:
+                local.x = to.x;
+                break;
+            case TweenProp::LocalMoveY:
+                local.y = to.y;
+                break;
+            default: {
+                Vec3 world = parent.apply(local);
+                if (s.prop == TweenProp::MoveX)
+                    world.x = to.x;
+                else if (s.prop == TweenProp::MoveY)
+                    world.y = to.y;
+                else
+                    world = to;
+                local = parent.inverse().apply(world);
+            }
+        }
+    }
+    return parent * Affine::trs(local, d->local_rot, d->local_scale);
+}
+
 void TweenSystem::kill_target(ObjectId target) {
     for (size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].target == target) drop(i);

@@ -133,6 +133,16 @@ public:
     void pause(const std::string& id);
     void pause_target(ObjectId target);
     void kill_target(ObjectId target);
+
+    /// Whether a move tween (a move, a move along one axis, local or not, or a jump) is under
+    /// way on the object or on one of its ancestors: in its delay or running, not paused and
+    /// not looping for ever.
+    bool moving(ObjectId target) const;
+    /// The world matrix the object will have once those move tweens have ended; rotations and
+    /// scales are taken as they are now. Without any it is the world matrix of now.
+    Affine resting_matrix(ObjectId target) const;
+    /// The world position the object comes to rest at (resting_matrix's translation).
+    Vec3 resting_position(ObjectId target) const { return resting_matrix(target).t; }
     void clear();
 
     /// The tween phase of the frame.
@@ -174,6 +184,7 @@ private:
 
     friend class TweenRef;
     int index_of(uint32_t uid) const;
+    bool under_way(const Slot& s) const;
     void step(size_t i, float dt, ObjectData* d);
     void settle(size_t i, ObjectData& d);
     void begin(Slot& s, ObjectData& d);

@@ -109,7 +109,7 @@ TEST(CandyShapeTest, EachPickIsShownAndKeptAndOnlyTheHeartMovesTheBands) {
         EXPECT_EQ(h.obj("sh").sprite().name(), p.shown);
         EXPECT_EQ(gm().candy, p.shown);
         EXPECT_EQ(h.t.debug_lines.back(), p.shown);
-        EXPECT_EQ(h.sparkles("sp2"), static_cast<int>(p.picks.size()));
+        EXPECT_EQ(h.sparkles("sp2"), 1) << "picks in one moment share one sparkle still going";
         expect_near(h.obj("sh").scale(), {1, 1, 1});
         expect_near(h.obj("swhite").position(), p.heart_bands ? white_heart : white_home);
         expect_near(h.obj("sgreen").position(), p.heart_bands ? green_heart : green_home);

@@ -4,6 +4,7 @@
 #include "interaction/drag_pattern.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,65 @@ TEST_F(DragPatternTest, HomeIsTakenAtEveryPressAndAHomelessClassStaysWhereLetGo)
     let_go();
     expect_near(box().position(), {-1, 1.5f, 4});
     expect_near(h->pos, {0, 0, 0});  // no home position is ever taken
+}
+
+TEST(DragHomeTest, APressDuringAMoveTakesTheMovesEndAsHome) {
+    // box starts at (2, 3, 4); "clock", at the origin, is made its parent where a row says so.
+    struct Row {
+        const char* what;
+        std::function<void(sk::Obj box, sk::Obj clock)> slide;
+        sk::Vec3 rest;
+    };
+    const Row rows[] = {
+        {"a move",
+         [](sk::Obj b, sk::Obj) {
+             sk::tw::move(b, {-1, -2, 4}, 1);
+         },
+         {-1, -2, 4}},
+        {"along x only", [](sk::Obj b, sk::Obj) { sk::tw::move_x(b, -1, 1); }, {-1, 3, 4}},
+        {"still in its delay",
+         [](sk::Obj b, sk::Obj) { sk::tw::move_y(b, -2, 0.2f).delay(0.6f); },
+         {2, -2, 4}},
+        {"a jump",
+         [](sk::Obj b, sk::Obj) {
+             sk::tw::jump(b, {1, 1, 4}, 2, 1, 1);
+         },
+         {1, 1, 4}},
+        {"there and back",
+         [](sk::Obj b, sk::Obj) { sk::tw::move_x(b, -1, 0.5f).loops(2, sk::LoopType::Yoyo); },
+         {2, 3, 4}},
+        {"a local move under a parent",
+         [](sk::Obj b, sk::Obj c) {
+             b.set_parent(c);
+             sk::tw::local_move_x(b, 1, 1);
+         },
+         {1, 3, 4}},
+        {"carried by its parent",
+         [](sk::Obj b, sk::Obj c) {
+             b.set_parent(c);
+             sk::tw::move_x(c, -3, 1);
+         },
+         {-1, 3, 4}},
+        {"a paused move is no move",
+         [](sk::Obj b, sk::Obj) {
+             sk::tw::move_x(b, -1, 1);
+             sk::tw::pause_target(b);
+         },
+         {2, 3, 4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        slice_test::Hands h;
+        h.load("fixtures/drag_core.json");
+        h.obj("box").add<TestPlainDrag>();
+        r.slide(h.obj("box"), h.obj("clock"));
+        h.t.frames(15);
+        h.press(h.obj("box").position());
+        h.carry({-2, -4, 0}, 5);
+        h.let_go();  // while the move still runs
+        h.t.seconds(1.5);
+        expect_near(h.obj("box").position(), r.rest);
+    }
 }
 
 TEST_F(DragPatternTest, EveryPressCountsAlsoOnesThatCompleteNothing) {

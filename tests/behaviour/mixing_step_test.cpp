@@ -553,13 +553,14 @@ TEST_P(MixingStep, TheMixingRunsOnlyWhileTheBlenderIsHeldInTheBowl) {
     EXPECT_FALSE(mixing.has(sk::Component::Animator));
     EXPECT_TRUE(played("112"));
     EXPECT_FALSE(motor.is_playing());
-    const int sparkles_then = sparkles("sp");
-    EXPECT_GE(sparkles_then, 1);
-    EXPECT_EQ(sounds(r.done_sound), sparkles_then);
-    t.frames(2);
-    EXPECT_EQ(sparkles("sp"), sparkles_then + 2) << "it completes again on every frame held";
+    EXPECT_EQ(sparkles("sp"), 1);
+    EXPECT_EQ(sounds(r.done_sound), 1);
+    const int ends = logged("your animation end");
+    t.frames(60);
+    EXPECT_EQ(logged("your animation end"), ends + 60) << "the rule completes on every frame held";
+    EXPECT_EQ(sparkles("sp"), 1) << "but sparkles once for the press";
+    EXPECT_EQ(sounds(r.done_sound), 1) << "and sounds once";
     let_go();  // the clip's component is gone: the let-go skips its pause
-    EXPECT_EQ(logged("your animation end"), sparkles_then + 2);
 }
 
 // ---- the controller -------------------------------------------------------------------------

@@ -154,7 +154,7 @@ TEST(SliceColourTest, EachColourBuildsUpFrameByFrameAndCompletesAfter197Frames) 
         h.carry("bred", 197);
         EXPECT_NEAR(h.alpha(p.colour), 0.985f, 1e-4f);
         EXPECT_FALSE(h.played(p.done));
-        EXPECT_EQ(h.sparkles(p.particles), 197);
+        EXPECT_LT(h.sparkles(p.particles), 20) << "the spray goes on, not started each frame";
         EXPECT_TRUE(h.obj(p.particles).particles().is_emitting());
 
         h.t.frames(1);
@@ -163,11 +163,26 @@ TEST(SliceColourTest, EachColourBuildsUpFrameByFrameAndCompletesAfter197Frames) 
         EXPECT_EQ(h.sparkles("sp"), 1);
         EXPECT_EQ(h.sounds("mg"), 1);
         EXPECT_NEAR(h.alpha(p.colour), 0.985f, 1e-4f);
-        h.t.frames(1);
-        EXPECT_EQ(h.sparkles("sp"), 2) << "complete again on every frame held";
+        h.t.frames(30);
+        EXPECT_EQ(h.sparkles("sp"), 1) << "held still: the sparkle is not started again";
+        EXPECT_EQ(h.sounds("mg"), 1);
         h.let_go();
         h.t.seconds(1.4);
         EXPECT_FLOAT_EQ(h.obj(p.pot).position().x, 6);
+    }
+}
+
+TEST_F(Dough, AFinishedPotSparklesAndSoundsOncePerPress) {
+    obj("w").sprite().set_alpha(0.99f);  // white is done already
+    obj("wcon").add<game::Drag>();
+    for (int press_no = 1; press_no <= 2; ++press_no) {
+        SCOPED_TRACE(press_no);
+        press("wcon");
+        carry("bred", 40);  // held still over the slice, well before it leaves
+        EXPECT_EQ(sparkles("sp"), press_no);
+        EXPECT_EQ(sounds("mg"), press_no);
+        let_go();
+        t.seconds(0.2);  // a spark's burst is over; the pot leaves only 1 s after its colour
     }
 }
 
@@ -193,18 +208,25 @@ TEST_F(Dough, TheBrushShowsEachSeedAtOnceAndCompletesWithTheTenth) {
         ++n;
         EXPECT_FLOAT_EQ(alpha(seed), 1);
         EXPECT_EQ(sparkles("pi"), n);
+        // Held on a seed already shown, the spray stops, so the next seed bursts anew (a seed
+        // reached while the spray still runs only keeps it going).
+        if (n < 10) t.frames(1);
     }
-    EXPECT_EQ(logged("in b1 rect"), 1);
+    EXPECT_EQ(logged("in b1 rect"), 2);
     EXPECT_EQ(logged("alpha complete"), 1);
     EXPECT_TRUE(played("28"));
     EXPECT_TRUE(played("29"));
     EXPECT_EQ(sparkles("sp"), 1);
     EXPECT_EQ(sounds("mg"), 1);
 
+    t.frames(30);  // the finished brush held still
+    EXPECT_EQ(sparkles("sp"), 1);
+    EXPECT_EQ(sounds("mg"), 1);
+
     carry("b1");  // a shown seed: the sparkles stop
-    EXPECT_EQ(logged("stop partical"), 1);
+    EXPECT_EQ(logged("stop partical"), 2);
     EXPECT_FALSE(obj("pi").particles().is_emitting());
-    EXPECT_EQ(logged("alpha complete"), 2);
+    EXPECT_EQ(logged("alpha complete"), 32);
     let_go();
     t.seconds(1.6);
     EXPECT_FLOAT_EQ(obj("br").position().x, 7);

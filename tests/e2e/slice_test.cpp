@@ -44,7 +44,8 @@ TEST_F(SlicePlayThrough, FromTheSplashToTheLastBite) {
     for (const char* colour : {"r", "w", "g"})
         EXPECT_GT(te.obj(colour).sprite().alpha(), 0.98f) << colour;
     for (int k = 1; k <= 10; ++k) {
-        const std::string seed = "b" + std::to_string(k);
+        std::string seed = "b";
+        seed += std::to_string(k);  // not "b" + ...: g++ 12 warns falsely of an overlap there
         EXPECT_EQ(te.obj(seed).sprite().alpha(), 1.0f) << seed;
     }
     EXPECT_EQ(te.obj("Container").child_count(), 3);

@@ -75,6 +75,19 @@ TEST_F(Start, TheDemoRunTwiceWithOnePreferencesFile) {
     EXPECT_EQ(kept.get_int("ads"), 0);
 }
 
+TEST_F(Start, APlayPrintsOnlyItsErrorsUnlessAskedToTellMore) {
+    ASSERT_EQ(play_demo("quiet.txt"), 0);
+    const std::string quiet = stderr_text();
+    EXPECT_EQ(quiet.find("debug:"), std::string::npos) << quiet;
+    EXPECT_FALSE(of_kind(read_trace(dir / "quiet.txt"), "log").empty())
+        << "the debug lines are in the trace";
+
+    ASSERT_EQ(run_program(fs::path(SK_DATA_DIR) / "scripts/demo/start.script", "loud.txt", 1,
+                          "--verbose"),
+              0);
+    EXPECT_NE(stderr_text().find("debug:"), std::string::npos);
+}
+
 // Each card from launch, in the program's own start-up run in process: the card sets its level
 // and opens the loading scene.
 TEST_F(Start, EachRecipeCardSetsItsLevelAndOpensTheLoadingScene) {

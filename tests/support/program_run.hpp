@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace sk::test {
@@ -32,6 +34,12 @@ protected:
                           (dir / "stderr.txt").string() + "'";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    /// What the runs wrote to stderr (the last run's).
+    std::string stderr_text() const {
+        std::ifstream f(dir / "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
     std::filesystem::path dir;

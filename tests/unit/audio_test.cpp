@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,7 +133,10 @@ TEST_F(AudioTest, TogglesLiveInThePreferences) {
     song.audio().play();
     tap.audio().play();
     int music_ch = audio.channel_of(song.audio()), tap_ch = audio.channel_of(tap.audio());
-    EXPECT_EQ(audio.channel_volume(music_ch), 64) << "music sits below effects";
+    // The music file itself is made quieter than the effects (tools/check-sounds.sh): the
+    // mixer plays it at the volume its source asks for.
+    const int music_vol = int(std::lround(128 * audio.music_gain));
+    EXPECT_EQ(audio.channel_volume(music_ch), music_vol);
     EXPECT_EQ(audio.channel_volume(tap_ch), 128);
 
     audio.set_music_enabled(false);
@@ -145,7 +149,7 @@ TEST_F(AudioTest, TogglesLiveInThePreferences) {
     t.e.prefs->set_int("sound_music", 1);
     t.e.prefs->set_int("sound_effects", 0);
     t.frames(1);
-    EXPECT_EQ(audio.channel_volume(music_ch), 64);
+    EXPECT_EQ(audio.channel_volume(music_ch), music_vol);
     EXPECT_EQ(audio.channel_volume(tap_ch), 0);
     EXPECT_FALSE(audio.effects_enabled());
 }

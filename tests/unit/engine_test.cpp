@@ -122,6 +122,13 @@ struct EngineTest : ::testing::Test {
         auto it = std::find(calls.begin(), calls.end(), s);
         return it == calls.end() ? SIZE_MAX : static_cast<size_t>(it - calls.begin());
     }
+    /// A press and a release at the centre of the world, a frame each.
+    void click() {
+        t.pointer_down({0, 0, 0});
+        t.frames(1);
+        t.pointer_up();
+        t.frames(1);
+    }
 };
 
 const char* kTwoBoxes = R"({
@@ -332,12 +339,6 @@ TEST_F(EngineTest, ButtonClickCallsItsBindingsOnlyWhenEnabled) {
         {"name": "btn", "sprite": {"sprites": ["ui/button_round.svg"], "size": [1, 1]},
          "button": {"on_click": [{"object": "ctl", "class": "Recorder", "op": "with_int", "arg": 4},
                                  {"object": "ctl", "class": "Recorder", "op": "with_sprite", "arg": "bowl2"}]}}]})"));
-    auto click = [&] {
-        t.pointer_down({0, 0, 0});
-        t.frames(1);
-        t.pointer_up();
-        t.frames(1);
-    };
     click();
     EXPECT_NE(index_of("ctl.int:4"), SIZE_MAX);
     EXPECT_NE(index_of("ctl.sprite:bowl2"), SIZE_MAX);
@@ -345,6 +346,26 @@ TEST_F(EngineTest, ButtonClickCallsItsBindingsOnlyWhenEnabled) {
     t.obj("btn").button().enabled = false;
     click();
     EXPECT_EQ(index_of("ctl.int:4"), SIZE_MAX);
+}
+
+TEST_F(EngineTest, EveryClickIsHeardTheSoftClickOnlyWhenTheClickPlaysNothingOfItsOwn) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [
+        {"name": "ctl", "behaviours": [{"class": "Recorder"}]},
+        {"name": "ding", "audio": {"clip": "ding.wav"}},
+        {"name": "btn", "sprite": {"sprites": ["ui/button_round.svg"], "size": [1, 1]},
+         "button": {"on_click": [{"object": "ctl", "class": "Recorder", "op": "with_int", "arg": 4}]}}]})"));
+    click();
+    EXPECT_EQ(t.count_events("sound btn click.wav"), 1) << "a silent button gets the soft click";
+    t.obj("btn").button().on_click_fns.push_back([&] { t.obj("ding").audio().play(); });
+    click();
+    EXPECT_EQ(t.count_events("sound ding ding.wav"), 1);
+    EXPECT_EQ(t.count_events("sound btn click.wav"), 1) << "its own sound, and no click over it";
+    t.pointer_down({0, 0, 0});  // pressed, then let go beside it: no click, no sound
+    t.frames(1);
+    t.pointer_move({3, 3, 0});
+    t.pointer_up();
+    t.frames(1);
+    EXPECT_EQ(t.count_events("sound"), 2);
 }
 
 TEST(SceneFileErrors, NameTheFileAndTheJsonPath) {
@@ -719,6 +740,15 @@ TEST(Models, AudioAndParticleStatesFollowPlayPauseAndTime) {
     EXPECT_TRUE(p.is_playing());
     p.simulate(0.1f, {}, rng);
     EXPECT_EQ(p.live.size(), 5u);
+    p.play();  // asked again while emitting: it goes on, no second burst
+    p.simulate(0.05f, {}, rng);
+    EXPECT_EQ(p.live.size(), 5u);
+    EXPECT_EQ(p.plays(), 1);
+    p.simulate(0.1f, {}, rng);  // its emission time is over; the burst still flies
+    p.play();
+    p.simulate(0.01f, {}, rng);
+    EXPECT_EQ(p.live.size(), 10u) << "a play after the emission bursts anew";
+    EXPECT_EQ(p.plays(), 2);
     for (int i = 0; i < 10; ++i) p.simulate(0.1f, {}, rng);
     EXPECT_FALSE(p.is_playing()) << "emission over and every particle gone";
     p.play();

@@ -139,7 +139,8 @@ TEST_F(PrefsFile, OnWriteSeesTheValueAlreadyStored) {
 
 TEST_F(PrefsFile, WritesLeaveNoTempFileBehind) {
     sk::Prefs p(path, &log);
-    for (int i = 0; i < 20; ++i) p.set_int("k" + std::to_string(i % 3), i);
+    const char* const keys[] = {"k0", "k1", "k2"};
+    for (int i = 0; i < 20; ++i) p.set_int(keys[i % 3], i);
     EXPECT_EQ(files(), std::vector<std::string>{"prefs.json"});
     EXPECT_TRUE(p.last_write_ok());
 }

@@ -513,5 +513,68 @@ TEST(SvgText, SizedForRasterising) {
     }
 }
 
+TEST_F(RenderTest, AMaskKeepsTheBitesOfATreatOnTheTreat) {
+    // A green disc of radius 1 at the centre (disc.svg); a bite, a red 1x1 square, at (1, 0)
+    // reaches from x 0.5 to 1.5: its left part lies on the disc, its right part beyond it.
+    constexpr Rgb kGreen{0, 255, 0};
+    const int on_treat = kCx + 70, off_treat = kCx + 130, bite_only_y = kCy;
+    struct Row {
+        const char* how;
+        bool masked;         // the mask is on
+        bool in_container;   // the bite hangs under the treat's "Container"
+        bool shape_by_name;  // "Container" is a root of its own, masked by the treat's shape
+        float bite_alpha;
+    };
+    const Row rows[] = {
+        {"a bite on a masked treat", true, false, false, 1},
+        {"a bite in the treat's Container", true, true, false, 1},
+        {"a Container masked by the treat's shape", true, true, true, 1},
+        {"a see-through bite keeps its alpha", true, false, false, 0.5f},
+        {"no mask", false, false, false, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.how);
+        for (ObjectData* d : t.e.objects()) t.e.destroy(Obj(&t.e, d->id));
+        t.frames(1);
+        Obj treat = square("treat", {2, 2}, {}, "disc.svg");
+        treat.sprite().order = 1;
+        Obj parent = treat;
+        if (r.in_container) parent = t.e.create("Container", r.shape_by_name ? Obj{} : treat);
+        Obj masked = r.shape_by_name ? parent : treat;
+        masked.data()->mask = std::make_unique<SpriteMask>();
+        masked.data()->mask->enabled = r.masked;
+        if (r.shape_by_name) masked.data()->mask->shape = "treat";
+        Obj bite = square("bite", {1, 1}, {1, 0, 0}, "white.svg", parent);
+        bite.sprite().color = {1, 0, 0, r.bite_alpha};
+        bite.sprite().order = 2;
+        Image img = draw();
+        const Rgb on = r.bite_alpha < 1 ? Rgb{128, 128, 0} : kRed;
+        EXPECT_TRUE(near(img, on_treat, bite_only_y, on, 3)) << "the bite shows on the treat";
+        EXPECT_TRUE(near(img, off_treat, bite_only_y, r.masked ? kBlack : kRed))
+            << "and, masked, not beside it";
+        EXPECT_TRUE(near(img, kCx - 50, kCy, kGreen)) << "the treat itself is drawn as ever";
+        EXPECT_TRUE(near(img, kCx + 95, kCy - 95, kBlack)) << "nothing at the disc's corner";
+    }
+}
+
+TEST_F(RenderTest, AMaskedGroupIsDrawnAfreshWhenOneOfItsPiecesChanges) {
+    constexpr Rgb kGreen{0, 255, 0};
+    Obj treat = square("treat", {2, 2}, {}, "disc.svg");
+    treat.data()->mask = std::make_unique<SpriteMask>();
+    Obj bite = square("bite", {0.5f, 0.5f}, {0.5f, 0, 0}, "white.svg", treat);
+    bite.sprite().color = {1, 0, 0, 1};
+    bite.sprite().order = 1;
+    EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed));
+    EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed)) << "drawn again unchanged";
+    bite.set_position({-0.5f, 0, 0});
+    Image moved = draw();
+    EXPECT_TRUE(near(moved, kCx + 50, kCy, kGreen)) << "the bite has moved on";
+    EXPECT_TRUE(near(moved, kCx - 50, kCy, kRed));
+    bite.sprite().color = {0, 0, 1, 1};
+    EXPECT_TRUE(near(draw(), kCx - 50, kCy, kBlue)) << "and changed its colour";
+    treat.set_position({0, 2, 0});  // the treat and its bite move together
+    EXPECT_TRUE(near(draw(), kCx - 50, kCy - 200, kBlue));
+}
+
 }  // namespace
 }  // namespace sk

@@ -315,6 +315,9 @@ TEST(CommandLine, FlagsAndTheirValues) {
     ASSERT_EQ(sk::app::parse_args({"--fullscreen"}, o, error), sk::app::ParseStatus::Ok);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.verbose);
+    ASSERT_EQ(sk::app::parse_args({"--verbose"}, o, error), sk::app::ParseStatus::Ok);
+    EXPECT_TRUE(o.verbose);
     EXPECT_EQ(sk::app::parse_args({"--help"}, o, error), sk::app::ParseStatus::Help);
 
     const std::vector<std::vector<std::string>> bad = {
@@ -323,6 +326,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
         {"--headless", "--script"},
         {"--script", "a.script"},
         {"--trace", "t.txt"},
+        {"--verbose=1"},
         {"--seed", "x"},
         {"--seed", "-1"},
         {"--seed", "99999999999"},

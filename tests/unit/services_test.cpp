@@ -319,6 +319,41 @@ TEST_F(ServicesTest, AlertFromSceneDataShowsAtStartOrWhenCalled) {
 
 // --- rating dialog ----------------------------------------------------------------------------
 
+TEST_F(ServicesTest, TheDialogsButtonsAreBigEnoughForAFingerAndApart) {
+    make();
+    svc->alert.show("Title", "A message", "Ok");
+    svc->rating.show();
+    svc->ads.load_consent_dialog();
+    t.frames(10);
+    svc->ads.show_consent_dialog();
+    svc->gate.answer(true);  // the grown-up's question first
+    t.frames(1);
+    std::vector<Rect> boxes;
+    for (const char* name :
+         {"AlertDialogButton", "RatingDialogRate", "RatingDialogLater", "RatingDialogNoThanks",
+          "ConsentDialogAgree", "ConsentDialogDecline"}) {
+        SCOPED_TRACE(name);
+        Obj b = t.obj(name);
+        ASSERT_TRUE(b && b.has(Component::Collider));
+        const Vec2 size = b.collider().size;
+        EXPECT_GE(std::min(size.x, size.y), 0.8f);
+        const Vec3 c = b.position();
+        boxes.push_back(
+            {{c.x - size.x / 2, c.y - size.y / 2}, {c.x + size.x / 2, c.y + size.y / 2}});
+    }
+    // The rating dialog's three, and the consent dialog's two: each at least 0.1 from the others
+    // of its dialog.
+    const std::pair<size_t, size_t> dialogs[] = {{1, 4}, {4, 6}};
+    for (auto [from, to] : dialogs)
+        for (size_t i = from; i < to; ++i)
+            for (size_t j = i + 1; j < to; ++j) {
+                const float gap = std::max(
+                    std::max(boxes[j].min.x - boxes[i].max.x, boxes[i].min.x - boxes[j].max.x),
+                    std::max(boxes[j].min.y - boxes[i].max.y, boxes[i].min.y - boxes[j].max.y));
+                EXPECT_GE(gap, 0.1f - 1e-4f) << i << " and " << j;
+            }
+}
+
 struct Delegate : RateMyAppDelegate {
     RatingDialog* dialog = nullptr;
     bool allow = true;
@@ -614,7 +649,8 @@ TEST_F(ServicesTest, BannerSitsAtItsPosition) {
     Rect v = overlay::view(t.e);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        std::string unit = "b" + std::to_string(c.position);
+        std::string unit = "b";
+        unit += std::to_string(c.position);  // "b" + ... draws a false g++ 12 warning
         svc->ads.create_banner(unit, c.position);
         t.frames(10);
         Obj strip;

@@ -79,6 +79,33 @@ TEST(PointerTracker, HoverMovesOnlyAFreePointer) {
     EXPECT_EQ(frame(p).x, 40);
 }
 
+TEST(PointerTracker, PositionsAreMappedThroughTheWindowAsItIsAtEachFrame) {
+    using Unit = PointerTracker::Unit;
+    // A window of 540x960 points drawn at twice that (a high-DPI screen), then full screen at
+    // 1080x1920 points and pixels, then a window the desktop kept smaller than it was asked.
+    const WindowGeometry hidpi{{540, 960}, {1080, 1920}}, full{{1080, 1920}, {1080, 1920}},
+        kept{{972, 1728}, {972, 1728}};
+    auto seen = [](PointerTracker& p, const WindowGeometry& g) {
+        Input in;
+        p.before_frame(in, g);
+        p.after_frame();
+        return in.raw_pointer;
+    };
+    PointerTracker p;
+    p.down(PointerTracker::kMouse, {270, 240}, Unit::Points);
+    EXPECT_EQ(seen(p, hidpi), (Vec2{540, 480}));
+    EXPECT_EQ(seen(p, full), (Vec2{270, 240})) << "held still through F11: mapped anew";
+    p.move(PointerTracker::kMouse, {486, 864}, Unit::Points);
+    EXPECT_EQ(seen(p, kept), (Vec2{486, 864})) << "the middle of the window is its middle";
+    p.up(PointerTracker::kMouse, {486, 864}, Unit::Points);
+    seen(p, kept);
+
+    p.down(5, {0.5f, 0.25f}, Unit::Window);  // a finger, in 0..1 of the window
+    EXPECT_EQ(seen(p, hidpi), (Vec2{540, 480}));
+    EXPECT_EQ(seen(p, kept), (Vec2{486, 432}));
+    EXPECT_EQ(p.pixels(full), (Vec2{540, 480}));
+}
+
 TEST(Window, RunsFramesAndReturnsTheGamesExitCode) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     test::TestEngine t;

@@ -114,10 +114,12 @@ def icon_heart():
 
 
 def icon_maker():
-    # a little house with a heart on it: "the people who made this game"
-    return (solid_icon("M50 14 L88 44 Q92 48 86 48 L80 48 L80 82 Q80 86 76 86 L24 86 Q20 86 20 82 "
-                       "L20 48 L14 48 Q8 48 12 44 Z")
-            + path(heart_path(50, 64, 15), "#ff6f9a", 4))
+    # a chef's hat with a heart on its band: "the people who cook up this game" (not a house,
+    # which is the home button's)
+    return (circle(30, 44, 16, WHITE, 5) + circle(70, 44, 16, WHITE, 5) + circle(50, 32, 20, WHITE, 5)
+            + rect(29, 44, 42, 20, 4, WHITE, 0)
+            + rect(26, 60, 48, 24, 6, WHITE, 5)
+            + path(heart_path(50, 72, 8), "#ff6f9a", 3))
 
 
 def icon_people():
@@ -185,7 +187,7 @@ BUTTONS = [
     ("consent", B_PURPLE, "consent (for the parent): a grown-up and a child"),
     ("yes", B_GREEN, "yes: a tick"),
     ("no", B_RED, "no: a cross"),
-    ("maker", B_PINK, "the maker's page: a house with a heart"),
+    ("maker", B_PINK, "the maker's page: a chef's hat with a heart"),
     ("social_heart", B_PINK, "social page one: a heart"),
     ("social_people", B_BLUE, "social page two: two friends"),
     ("exit", B_ORANGE, "leave the game: a door with an arrow"),

@@ -49,7 +49,7 @@ public:
     void set_effects_enabled(bool on);
 
     /// Music plays this much below effects.
-    float music_gain = 0.5f;
+    float music_gain = 1.0f;
     float effects_gain = 1.0f;
 
     /// The mixer channel playing this source, -1 when none.

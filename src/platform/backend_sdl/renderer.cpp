@@ -136,7 +136,7 @@ struct Renderer::Impl {
         std::vector<Band> bands;  // none when the file is missing or flat
     };
 
-    enum Kind { kSprite, kText, kParticles };
+    enum Kind { kSprite, kText, kParticles, kMasked };
     struct Item {
         int order;
         float z;
@@ -144,7 +144,14 @@ struct Renderer::Impl {
         int kind;
         ObjectData* d;
         Affine m;
-        int clip;  // index into clips, -1 for none
+        int clip;         // index into clips, -1 for none
+        int group = -1;   // the masked group it is drawn in, -1 for the frame itself
+        int masked = -1;  // kMasked: the group it stands for
+    };
+    /// The descendants of an object with a sprite mask, drawn apart and clipped to the shape.
+    struct Group {
+        ObjectData* owner = nullptr;
+        std::vector<Item> items;
     };
 
     SDL_Renderer* r;
@@ -165,6 +172,13 @@ struct Renderer::Impl {
     Engine* e = nullptr;
     RenderStats stats;
     std::vector<Item> items;
+    std::vector<Group> groups;
+    SDL_Texture* mask_target = nullptr;  // where a masked group and its shape are drawn
+    int mask_target_w = 0, mask_target_h = 0;
+    SDL_Texture* mask_out = nullptr;  // the clipped group, copied onto the frame
+    int mask_out_w = 0, mask_out_h = 0;
+    std::vector<uint8_t> mask_alpha, mask_pixels;
+    std::vector<float> mask_signature;  // of the group mask_out holds
     std::vector<SDL_Rect> clips;
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
@@ -187,6 +201,11 @@ struct Renderer::Impl {
         for (auto& [k, t] : svg) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
         for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
+        if (mask_target) SDL_DestroyTexture(mask_target);
+        if (mask_out) SDL_DestroyTexture(mask_out);
+        mask_target = mask_out = nullptr;
+        mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
+        mask_signature.clear();
         svg.clear();
         texts.clear();
         washes.clear();
@@ -555,7 +574,8 @@ struct Renderer::Impl {
         return nullptr;
     }
 
-    void visit(Engine& en, const Camera& cam, ObjectData& d, const Affine* adjust, int clip) {
+    void visit(Engine& en, const Camera& cam, ObjectData& d, const Affine* adjust, int clip,
+               int group) {
         if (!d.active || d.dead) return;
         auto cc = content_clip.find(d.id.index);
         if (cc != content_clip.end()) clip = cc->second;
@@ -575,12 +595,23 @@ struct Renderer::Impl {
         }
 
         float z = m.t.z;
-        if (d.sprite && d.sprite->enabled && d.sprite->info())
-            items.push_back({d.sprite->order, z, d.serial, kSprite, &d, m, clip});
-        if (d.text && d.text->enabled && !d.text->text.empty())
-            items.push_back({d.text->order, z, d.serial, kText, &d, m, clip});
-        if (d.particles && !d.particles->live.empty())
-            items.push_back({d.particles->order, z, d.serial, kParticles, &d, m, clip});
+        auto add = [&](int order, int kind) {
+            Item it{order, z, d.serial, kind, &d, m, clip};
+            it.group = group;
+            items.push_back(it);
+        };
+        if (d.sprite && d.sprite->enabled && d.sprite->info()) add(d.sprite->order, kSprite);
+        if (d.text && d.text->enabled && !d.text->text.empty()) add(d.text->order, kText);
+        if (d.particles && !d.particles->live.empty()) add(d.particles->order, kParticles);
+        // A mask inside a masked group adds nothing: its descendants stay in the outer group.
+        int children_group = group;
+        if (d.mask && d.mask->enabled && group < 0 && !d.children.empty()) {
+            children_group = int(groups.size());
+            groups.push_back({&d, {}});
+            const bool own = d.sprite && d.sprite->enabled && d.sprite->info();
+            add(own ? d.sprite->order : INT32_MIN, kMasked);
+            items.back().masked = children_group;
+        }
 
         if (d.scroll) {
             Vec2 half = d.scroll->viewport * 0.5f;
@@ -600,22 +631,209 @@ struct Renderer::Impl {
         }
 
         for (ObjectId c : d.children)
-            if (ObjectData* cd = en.data(c)) visit(en, cam, *cd, adjust, clip);
+            if (ObjectData* cd = en.data(c)) visit(en, cam, *cd, adjust, clip, children_group);
     }
 
     void gather(Engine& en, const Camera& cam) {
         items.clear();
+        groups.clear();
         clips.clear();
         content_clip.clear();
         for (ObjectData* d : en.objects()) {
             if (d->parent.valid() && en.data(d->parent)) continue;
-            visit(en, cam, *d, nullptr, -1);
+            visit(en, cam, *d, nullptr, -1, -1);
         }
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        // Each masked group's items go to the group; the frame keeps one item for the group.
+        std::vector<Item> frame;
+        frame.reserve(items.size());
+        for (Item& it : items) {
+            if (it.group >= 0)
+                groups[size_t(it.group)].items.push_back(it);
+            else
+                frame.push_back(it);
+        }
+        items.swap(frame);
+        auto in_order = [](const Item& a, const Item& b) {
             // Sorting order first, then far before near (larger z is farther), then creation.
             return std::tie(a.order, b.z, a.serial, a.kind) <
                    std::tie(b.order, a.z, b.serial, b.kind);
-        });
+        };
+        for (Group& g : groups) std::sort(g.items.begin(), g.items.end(), in_order);
+        for (Item& it : items)
+            if (it.kind == kMasked && it.order == INT32_MIN) {
+                // No sprite of its own: the group is drawn where its first item falls.
+                const auto& gi = groups[size_t(it.masked)].items;
+                it.order = gi.empty() ? 0 : gi.front().order;
+            }
+        std::sort(items.begin(), items.end(), in_order);
+    }
+
+    /// The object whose sprite gives a group its shape, with its world matrix.
+    ObjectData* shape_of(const Group& g, Affine& m) {
+        ObjectData* owner = g.owner;
+        ObjectData* s = owner;
+        if (!owner->mask->shape.empty()) {
+            Obj o = e->try_find(owner->mask->shape);
+            s = o.data();
+        }
+        if (!s || !s->sprite || !s->sprite->info() || s->sprite->info()->file.empty()) {
+            error_once("mask:" + owner->name,
+                       "the mask of " + owner->name + " has no sprite to take its shape from");
+            return nullptr;
+        }
+        m = e->world_matrix(*s);
+        return s;
+    }
+
+    /// Makes sure a texture of at least w x h with that access exists in slot.
+    bool ensure_texture(SDL_Texture*& slot, int& sw, int& sh, int w, int h, int access) {
+        if (slot && sw >= w && sh >= h) return true;
+        if (slot) SDL_DestroyTexture(slot);
+        sw = std::max(sw, w);
+        sh = std::max(sh, h);
+        slot = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, access, sw, sh);
+        if (!slot) {
+            error_once("mask texture",
+                       std::string("cannot make a mask texture: ") + SDL_GetError());
+            sw = sh = 0;
+            return false;
+        }
+        SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+        return true;
+    }
+
+    void draw_items(const std::vector<Item>& list, const Camera& cam, bool own_clips) {
+        for (const Item& it : list) {
+            if (own_clips) set_clip(it.clip);
+            switch (it.kind) {
+                case kSprite:
+                    draw_sprite(it, cam);
+                    break;
+                case kText:
+                    draw_text(it, cam);
+                    break;
+                case kParticles:
+                    draw_particles(it, cam);
+                    break;
+                case kMasked:
+                    draw_masked(it, cam);
+                    break;
+            }
+        }
+    }
+
+    /// Everything that makes a masked group's picture: where it lands, its shape and each of
+    /// its items (with live particles nothing is the same twice: no signature).
+    std::vector<float> signature(const Group& g, const ObjectData& shape, const Affine& sm,
+                                 const SDL_Rect& box) {
+        std::vector<float> sig;
+        auto add_matrix = [&](const Affine& m) {
+            for (const auto& row : m.m) sig.insert(sig.end(), row.begin(), row.end());
+            sig.insert(sig.end(), {m.t.x, m.t.y, m.t.z});
+        };
+        auto add_colour = [&](Color c) { sig.insert(sig.end(), {c.r, c.g, c.b, c.a}); };
+        sig.insert(sig.end(), {float(box.x), float(box.y), float(box.w), float(box.h), ppu,
+                               float(shape.serial), float(shape.sprite->current)});
+        add_matrix(sm);
+        for (const Item& it : g.items) {
+            sig.insert(sig.end(), {float(it.kind), float(it.d->serial)});
+            add_matrix(it.m);
+            if (it.kind == kParticles) return {};
+            if (it.kind == kSprite) {
+                sig.insert(sig.end(), {float(it.d->sprite->current), float(it.d->sprite->flip_x)});
+                add_colour(it.d->sprite->color);
+            } else if (it.kind == kText) {
+                sig.push_back(float(std::hash<std::string>{}(it.d->text->text) % 16777216));
+                sig.insert(sig.end(), {it.d->text->size, float(it.d->text->align)});
+                add_colour(it.d->text->color);
+            }
+        }
+        return sig;
+    }
+
+    /// Draws a group on a clear target, its shape on another pass, keeps of each of the group's
+    /// pixels as much alpha as the shape has there, and lays the result on the frame.
+    void draw_masked(const Item& it, const Camera& cam) {
+        const Group& g = groups[size_t(it.masked)];
+        if (g.items.empty()) return;
+        Affine sm;
+        ObjectData* shape = shape_of(g, sm);
+        if (!shape) {
+            draw_items(g.items, cam, false);  // a fault of the scene: drawn as if unmasked
+            return;
+        }
+        const SpriteInfo& si = *shape->sprite->info();
+        Tex* st = sprite_texture(si, sm);
+        if (!st) return;
+        float x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
+        float x1 = x0 + si.size.x, y1 = y0 + si.size.y;
+        SDL_Rect area;
+        {
+            float ax0 = 1e9f, ay0 = 1e9f, ax1 = -1e9f, ay1 = -1e9f;
+            for (Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+                Vec3 p = cam.world_to_screen(sm.apply(Vec3{c.x, c.y, 0}));
+                ax0 = std::min(ax0, p.x), ay0 = std::min(ay0, p.y);
+                ax1 = std::max(ax1, p.x), ay1 = std::max(ay1, p.y);
+            }
+            area = {int(std::floor(ax0)), int(std::floor(ay0)), 0, 0};
+            area.w = int(std::ceil(ax1)) - area.x;
+            area.h = int(std::ceil(ay1)) - area.y;
+        }
+        SDL_Rect seen = target(), box;
+        if (!SDL_IntersectRect(&area, &seen, &box)) return;
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(r, &out_w, &out_h);
+        if (!ensure_texture(mask_target, mask_target_w, mask_target_h, out_w, out_h,
+                            SDL_TEXTUREACCESS_TARGET) ||
+            !ensure_texture(mask_out, mask_out_w, mask_out_h, box.w, box.h,
+                            SDL_TEXTUREACCESS_STREAMING))
+            return;
+
+        // A group that looks as it did the frame before is copied again as it was: reading the
+        // target back stalls a graphics card, and bites seldom change.
+        std::vector<float> sig = signature(g, *shape, sm, box);
+        SDL_Rect part{0, 0, box.w, box.h};
+        if (!sig.empty() && sig == mask_signature) {
+            SDL_RenderCopy(r, mask_out, &part, &box);
+            return;
+        }
+        mask_signature = std::move(sig);
+
+        SDL_Texture* before = SDL_GetRenderTarget(r);
+        const int clip_before = clip_set;
+        SDL_SetRenderTarget(r, mask_target);
+        SDL_RenderSetClipRect(r, &box);
+        clip_set = -3;  // set by hand: target() reports the whole output, SDL clips to box
+        auto clear_box = [&] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_RenderFillRect(r, &box);
+        };
+        const size_t n = size_t(box.w) * size_t(box.h) * 4;
+        mask_alpha.resize(n);
+        mask_pixels.resize(n);
+        clear_box();
+        quad(*st, sm, cam, x0, y0, x1, y1, {255, 255, 255, 255}, shape->sprite->flip_x);
+        SDL_RenderReadPixels(r, &box, SDL_PIXELFORMAT_RGBA32, mask_alpha.data(), box.w * 4);
+        clear_box();
+        draw_items(g.items, cam, false);
+        SDL_RenderReadPixels(r, &box, SDL_PIXELFORMAT_RGBA32, mask_pixels.data(), box.w * 4);
+        SDL_SetRenderTarget(r, before);
+        clip_set = -2;
+        set_clip(clip_before < -1 ? -1 : clip_before);
+
+        // Drawn on a clear target the colours come out multiplied by their alpha: divided
+        // back here, so that the copy onto the frame blends them once.
+        for (size_t i = 0; i < n; i += 4) {
+            uint8_t* p = &mask_pixels[i];
+            const int a = p[3];
+            const int keep = (a * mask_alpha[i + 3] + 127) / 255;
+            if (a > 0 && a < 255)
+                for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255, (p[c] * 255 + a / 2) / a));
+            p[3] = uint8_t(keep);
+        }
+        SDL_UpdateTexture(mask_out, &part, mask_pixels.data(), box.w * 4);
+        SDL_RenderCopy(r, mask_out, &part, &box);
     }
 
     // --- drawing -------------------------------------------------------------------------
@@ -840,21 +1058,15 @@ struct Renderer::Impl {
         // Art the frame needs and lacks is made first, all of it at once.
         for (const Item& it : items)
             if (it.kind == kSprite || it.kind == kParticles) want_object(jobs, *it.d, it.m, false);
-        make_all(jobs);
-        for (const Item& it : items) {
-            set_clip(it.clip);
-            switch (it.kind) {
-                case kSprite:
-                    draw_sprite(it, cam);
-                    break;
-                case kText:
-                    draw_text(it, cam);
-                    break;
-                case kParticles:
-                    draw_particles(it, cam);
-                    break;
-            }
+        for (const Group& g : groups) {
+            for (const Item& it : g.items)
+                if (it.kind == kSprite || it.kind == kParticles)
+                    want_object(jobs, *it.d, it.m, false);
+            Affine sm;
+            if (ObjectData* shape = shape_of(g, sm)) want_object(jobs, *shape, sm, false);
         }
+        make_all(jobs);
+        draw_items(items, cam, true);
         set_clip(-1);
         stats.cached = int(svg.size());
         evict();

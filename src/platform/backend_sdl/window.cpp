@@ -11,27 +11,27 @@ namespace sk {
 
 // --- the one pointer ---------------------------------------------------------------------------
 
-void PointerTracker::down(int64_t who, Vec2 px) {
+void PointerTracker::down(int64_t who, Vec2 at, Unit unit) {
     if (owner_ != kNone) return;
     owner_ = who;
-    pos_ = px;
+    place(at, unit);
     pressed_ = true;
     press_seen_ = false;
     release_waits_ = false;
 }
 
-void PointerTracker::move(int64_t who, Vec2 px) {
-    if (who == owner_) pos_ = px;
+void PointerTracker::move(int64_t who, Vec2 at, Unit unit) {
+    if (who == owner_) place(at, unit);
 }
 
-void PointerTracker::hover(Vec2 px) {
-    if (owner_ == kNone) pos_ = px;
+void PointerTracker::hover(Vec2 at, Unit unit) {
+    if (owner_ == kNone) place(at, unit);
 }
 
-void PointerTracker::up(int64_t who, Vec2 px) {
+void PointerTracker::up(int64_t who, Vec2 at, Unit unit) {
     if (who != owner_) return;
     owner_ = kNone;
-    pos_ = px;
+    place(at, unit);
     if (press_seen_)
         pressed_ = false;
     else
@@ -51,8 +51,21 @@ void PointerTracker::back(bool down) {
     }
 }
 
-void PointerTracker::before_frame(Input& in) {
-    in.set_raw(pos_, pressed_, back_);
+Vec2 PointerTracker::pixels(const WindowGeometry& g) const {
+    switch (unit_) {
+        case Unit::Points:
+            return {g.points.x > 0 ? pos_.x * g.pixels.x / g.points.x : pos_.x,
+                    g.points.y > 0 ? pos_.y * g.pixels.y / g.points.y : pos_.y};
+        case Unit::Window:
+            return {pos_.x * g.pixels.x, pos_.y * g.pixels.y};
+        case Unit::Pixels:
+            break;
+    }
+    return pos_;
+}
+
+void PointerTracker::before_frame(Input& in, const WindowGeometry& g) {
+    in.set_raw(pixels(g), pressed_, back_);
     press_seen_ = true;
     back_seen_ = true;
 }
@@ -100,15 +113,32 @@ void fit_to_desktop(const WindowOptions& o, int& w, int& h) {
     h = std::max(h, 320);
 }
 
-/// Full screen on the desktop's own mode, or back to the window it was. The windowed size is
-/// put back by hand: without a window manager nobody else restores it.
-void toggle_fullscreen(SDL_Window* win, int& windowed_w, int& windowed_h) {
+/// The window's place and size before it went full screen.
+struct Windowed {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 0, h = 0;
+};
+
+/// Full screen on the desktop's own mode, or back to the window it was. The windowed place and
+/// size are put back by hand: without a window manager nobody else restores them.
+void toggle_fullscreen(SDL_Window* win, Windowed& was) {
     bool full = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (full) {
         SDL_SetWindowFullscreen(win, 0);
-        if (windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(win, windowed_w, windowed_h);
+        if (was.w > 0 && was.h > 0) {
+            SDL_SetWindowSize(win, was.w, was.h);
+            SDL_SetWindowPosition(win, was.x, was.y);
+        }
     } else {
-        SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+        SDL_GetWindowSize(win, &was.w, &was.h);
+        SDL_GetWindowPosition(win, &was.x, &was.y);
+        // Without a window manager nobody grows the window to the screen: SDL would then draw
+        // for the whole screen into the old window. It is moved and sized by hand first.
+        SDL_Rect screen{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(win), 0), &screen) == 0 &&
+            screen.w > 0 && screen.h > 0) {
+            SDL_SetWindowPosition(win, screen.x, screen.y);
+            SDL_SetWindowSize(win, screen.w, screen.h);
+        }
         SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 }
@@ -143,7 +173,9 @@ int run_window(Engine& e, const WindowOptions& o) {
 
     int ww = 0, wh = 0;
     fit_to_desktop(o, ww, wh);
-    int windowed_w = ww, windowed_h = wh;  // what leaving full screen returns to
+    Windowed windowed;  // what leaving full screen returns to
+    windowed.w = ww;
+    windowed.h = wh;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
@@ -176,20 +208,8 @@ int run_window(Engine& e, const WindowOptions& o) {
         SDL_GetRendererOutputSize(w.ren, &dw, &dh);
         if (dw <= 0 || dh <= 0) SDL_GetWindowSize(w.win, &dw, &dh);
     };
-    // Mouse positions come in window points; the game works in drawable pixels.
-    auto to_pixels = [&](int x, int y) {
-        int pw = 0, ph = 0, dw = 0, dh = 0;
-        SDL_GetWindowSize(w.win, &pw, &ph);
-        drawable(dw, dh);
-        float sx = pw > 0 ? float(dw) / float(pw) : 1.0f,
-              sy = ph > 0 ? float(dh) / float(ph) : 1.0f;
-        return Vec2{float(x) * sx, float(y) * sy};
-    };
-    auto finger_pixels = [&](float x, float y) {
-        int dw = 0, dh = 0;
-        drawable(dw, dh);
-        return Vec2{x * float(dw), y * float(dh)};
-    };
+    using Unit = PointerTracker::Unit;
+    auto mouse_at = [](int x, int y) { return Vec2{float(x), float(y)}; };
 
     while (running) {
         SDL_Event ev;
@@ -200,34 +220,36 @@ int run_window(Engine& e, const WindowOptions& o) {
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        pointer.down(PointerTracker::kMouse, to_pixels(ev.button.x, ev.button.y));
+                        pointer.down(PointerTracker::kMouse, mouse_at(ev.button.x, ev.button.y),
+                                     Unit::Points);
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        pointer.up(PointerTracker::kMouse, to_pixels(ev.button.x, ev.button.y));
+                        pointer.up(PointerTracker::kMouse, mouse_at(ev.button.x, ev.button.y),
+                                   Unit::Points);
                     break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-                        Vec2 p = to_pixels(ev.motion.x, ev.motion.y);
-                        pointer.move(PointerTracker::kMouse, p);
-                        pointer.hover(p);
+                        Vec2 p = mouse_at(ev.motion.x, ev.motion.y);
+                        pointer.move(PointerTracker::kMouse, p, Unit::Points);
+                        pointer.hover(p, Unit::Points);
                     }
                     break;
                 case SDL_FINGERDOWN:
-                    pointer.down(ev.tfinger.fingerId, finger_pixels(ev.tfinger.x, ev.tfinger.y));
+                    pointer.down(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
                     break;
                 case SDL_FINGERMOTION:
-                    pointer.move(ev.tfinger.fingerId, finger_pixels(ev.tfinger.x, ev.tfinger.y));
+                    pointer.move(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
                     break;
                 case SDL_FINGERUP:
-                    pointer.up(ev.tfinger.fingerId, finger_pixels(ev.tfinger.x, ev.tfinger.y));
+                    pointer.up(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
                     break;
                 case SDL_KEYDOWN:
                     if (ev.key.repeat) break;
                     if (is_back_key(ev.key.keysym)) {
                         pointer.back(true);
                     } else if (ev.key.keysym.sym == SDLK_F11) {
-                        toggle_fullscreen(w.win, windowed_w, windowed_h);
+                        toggle_fullscreen(w.win, windowed);
                     }
                     break;
                 case SDL_KEYUP:
@@ -251,16 +273,20 @@ int run_window(Engine& e, const WindowOptions& o) {
         }
         if (!running) break;
 
-        int dw = 0, dh = 0;
+        // The window as it is now, every frame: the picture and the pointer follow it together.
+        int dw = 0, dh = 0, pw = 0, ph = 0;
         drawable(dw, dh);
+        SDL_GetWindowSize(w.win, &pw, &ph);
         e.camera.screen_w = std::max(dw, 1);
         e.camera.screen_h = std::max(dh, 1);
+        const WindowGeometry geometry{{float(std::max(pw, 1)), float(std::max(ph, 1))},
+                                      {float(e.camera.screen_w), float(e.camera.screen_h)}};
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = std::min(double(now - last) / double(freq), 0.1);
         last = now;
 
-        pointer.before_frame(e.input);
+        pointer.before_frame(e.input, geometry);
         e.frame(dt);
         pointer.after_frame();
         if (e.quit_code()) {

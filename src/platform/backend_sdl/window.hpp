@@ -29,6 +29,14 @@ int run_window(Engine& e, const WindowOptions& o = {});
 /// False, with an error line in e's log, when the system would not take it.
 bool open_url(Engine& e, const std::string& url);
 
+/// The window as it is this frame: its size in screen points (what mouse positions are given
+/// in) and in drawable pixels (what the game draws and hits in). They differ on a high-DPI
+/// screen, and either may change at any frame (F11, a resize, a move to another screen).
+struct WindowGeometry {
+    Vec2 points{1, 1};
+    Vec2 pixels{1, 1};
+};
+
 /// Mouse and touch made into the engine's one pointer. The first finger down (or the mouse
 /// button, when no finger is down) owns the pointer until it lifts; other fingers are ignored.
 /// A press and release that both fall between two frames still reach the game as a press on one
@@ -37,25 +45,40 @@ class PointerTracker {
 public:
     static constexpr int64_t kMouse = -1;
 
-    void down(int64_t who, Vec2 px);
-    void move(int64_t who, Vec2 px);
-    void up(int64_t who, Vec2 px);
+    /// What a position is measured in: drawable pixels, window points (the mouse), or 0..1 of
+    /// the window (fingers). Positions are kept as given and made into pixels at each frame,
+    /// through the window as it is then.
+    enum class Unit { Pixels, Points, Window };
+
+    void down(int64_t who, Vec2 at, Unit unit = Unit::Pixels);
+    void move(int64_t who, Vec2 at, Unit unit = Unit::Pixels);
+    void up(int64_t who, Vec2 at, Unit unit = Unit::Pixels);
     void back(bool down);
     /// Mouse motion with no button held moves the pointer too (hover).
-    void hover(Vec2 px);
+    void hover(Vec2 at, Unit unit = Unit::Pixels);
 
     /// Hands the state to the engine before a frame.
-    void before_frame(Input& in);
+    void before_frame(Input& in) { before_frame(in, WindowGeometry{}); }
+    /// The same, with the position mapped through the window as it is now.
+    void before_frame(Input& in, const WindowGeometry& g);
+    /// The position in drawable pixels through that window.
+    Vec2 pixels(const WindowGeometry& g) const;
     /// Applies releases that had to wait for their press to be seen.
     void after_frame();
 
     bool pressed() const { return pressed_; }
+    /// The position as it was given (in its own unit).
     Vec2 position() const { return pos_; }
 
 private:
     static constexpr int64_t kNone = INT64_MIN;
+    void place(Vec2 at, Unit unit) {
+        pos_ = at;
+        unit_ = unit;
+    }
     int64_t owner_ = kNone;
     Vec2 pos_;
+    Unit unit_ = Unit::Pixels;
     bool pressed_ = false, press_seen_ = false, release_waits_ = false;
     bool back_ = false, back_seen_ = false, back_release_waits_ = false;
 };

@@ -64,7 +64,7 @@ void AlertDialog::build() {
     add_text(e_, root_, "AlertDialogTitle", r.title, 0.38f, {0, top - 0.675f, 0}, o + 2, kInk);
     add_paragraph(e_, root_, "AlertDialogMessage", r.message, kText, kWidth,
                   {0, top - 1.15f - message_h / 2, 0}, o + 2, kInk);
-    add_button(e_, root_, "AlertDialogButton", "services/button.svg", r.button, {2.2f, 0.75f},
+    add_button(e_, root_, "AlertDialogButton", "services/button.svg", r.button, {2.2f, 0.8f},
                {0, 0.825f - top, 0}, o + 2, kOkTint, alive_, [this] { press(); });
     e_.emit("dialog", r.title + " | " + r.message + " | " + r.button);
 }
@@ -148,17 +148,18 @@ void RatingDialog::build() {
                {5.6f, 4.6f}, {0, 0, 0}, o + 1);
     add_sprite(e_, root_, "RatingDialogStars", "services/stars.svg", {3.2f, 0.8f}, {0, 1.49f, 0},
                o + 2);
-    add_text(e_, root_, "RatingDialogTitle", r.title, 0.36f, {0, 0.7f, 0}, o + 2, kInk);
+    add_text(e_, root_, "RatingDialogTitle", r.title, 0.31f, {0, 0.7f, 0}, o + 2, kInk);
     add_paragraph(e_, root_, "RatingDialogMessage", r.message, 0.27f, 4.8f, {0, 0.05f, 0}, o + 2,
                   kInk);
-    add_button(e_, root_, "RatingDialogRate", "services/button.svg", r.rate_button, {3.2f, 0.72f},
-               {0, -0.9f, 0}, o + 2, kRateTint, alive_, [this] { rate(); });
+    // Every button is at least 0.8 tall, for a grown-up's finger, with a gap between the rows.
+    add_button(e_, root_, "RatingDialogRate", "services/button.svg", r.rate_button, {3.2f, 0.8f},
+               {0, -0.82f, 0}, o + 2, kRateTint, alive_, [this] { rate(); });
     add_button(
-        e_, root_, "RatingDialogLater", "services/button.svg", r.later_button, {2.3f, 0.62f},
-        {-1.25f, -1.75f, 0}, o + 2, kQuietTint, alive_, [this] { later(); }, 0.28f);
+        e_, root_, "RatingDialogLater", "services/button.svg", r.later_button, {2.3f, 0.8f},
+        {-1.25f, -1.74f, 0}, o + 2, kQuietTint, alive_, [this] { later(); }, 0.28f);
     add_button(
-        e_, root_, "RatingDialogNoThanks", "services/button.svg", r.no_thanks_button, {2.3f, 0.62f},
-        {1.25f, -1.75f, 0}, o + 2, kQuietTint, alive_, [this] { no_thanks(); }, 0.28f);
+        e_, root_, "RatingDialogNoThanks", "services/button.svg", r.no_thanks_button, {2.3f, 0.8f},
+        {1.25f, -1.74f, 0}, o + 2, kQuietTint, alive_, [this] { no_thanks(); }, 0.28f);
 }
 
 void RatingDialog::close() {

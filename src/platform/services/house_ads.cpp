@@ -532,12 +532,12 @@ void HouseAds::build_consent_dialog() {
                   o + 2, kInk);
     // Both answers alike: the same size, colour and weight, side by side.
     add_button(
-        e_, consent_root_, "ConsentDialogAgree", "services/button.svg", "I agree", {2.3f, 0.7f},
+        e_, consent_root_, "ConsentDialogAgree", "services/button.svg", "I agree", {2.3f, 0.8f},
         {-1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_, [this] { answer_consent_dialog(true); },
         0.3f);
     add_button(
         e_, consent_root_, "ConsentDialogDecline", "services/button.svg", "No, thanks",
-        {2.3f, 0.7f}, {1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_,
+        {2.3f, 0.8f}, {1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_,
         [this] { answer_consent_dialog(false); }, 0.3f);
     e_.emit("dialog", title + " | " + message + " | I agree, No, thanks");
 }

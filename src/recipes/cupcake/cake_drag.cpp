@@ -63,7 +63,8 @@ sk::Vec3 cakeDrag::step_position(sk::Vec3 n) {
 
 void cakeDrag::drop_rules(sk::Vec3 point) {
     const sk::Obj self = object();
-    if (is_blender(self) && drop_test(point, "bowl")) mixing::blender_in_bowl(kBlender, self);
+    if (is_blender(self) && drop_test(point, "bowl"))
+        mixing::blender_in_bowl(kBlender, self, [this] { return once_per_press("sparkle"); });
     if (const mixing::BarRule* bar = mixing::bar_rule_for(kChain, self.name()))
         mixing::bar_rule(kChain, *bar, self, point);
 }

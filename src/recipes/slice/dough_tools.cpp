@@ -125,7 +125,8 @@ void DoughTool::blender_rule(sk::Obj blender, sk::Vec3 point) {
         blender.set_position(point);
     }
     if (drop_test(point, "bowl"))
-        mixing::blender_in_bowl(quiet_ ? kQuietBlender : kBlender, blender);
+        mixing::blender_in_bowl(quiet_ ? kQuietBlender : kBlender, blender,
+                                [this] { return once_per_press("sparkle"); });
 }
 
 void DoughTool::cutter_rule(sk::Vec3 point) {
@@ -139,7 +140,7 @@ void DoughTool::cutter_rule(sk::Vec3 point) {
     sk::tw::scale(sk::find("c_2"), kFull, 0.2f).delay(1);
     sk::tw::move_x(object(), 6, 0.3f).delay(2);
     auto away = sk::tw::move_x(outline, -8, 0.3f).delay(3);
-    if (!quiet_) away.on_complete(&DoughTool::sparkle);
+    if (!quiet_ && once_per_press("sparkle")) away.on_complete(&DoughTool::sparkle);
     sk::tw::play("21");
 }
 
@@ -158,7 +159,7 @@ void DoughTool::pot_rule(sk::Obj pot, sk::Vec3 point) {
     }
     fx.stop();
     sk::tw::move_x(pot, 6, 0.3f).delay(1);
-    if (!quiet_) sparkle();
+    if (!quiet_ && once_per_press("sparkle")) sparkle();
     sk::tw::play(rule.done);
 }
 
@@ -185,11 +186,12 @@ void DoughTool::brush_rule(sk::Vec3 point) {
     for (const char* n : seeds)
         if (sk::find(n).sprite().alpha() != 1.0f) return;
     sk::log_debug("alpha complete");
-    if (!quiet_) sparkle();
+    const bool first_time = once_per_press("sparkle");
+    if (!quiet_ && first_time) sparkle();
     for (const char* n : {"bp", "br"}) sk::tw::move_x(sk::find(n), 7, 0.5f).delay(1);
     if (quiet_) {
         sk::find("sp2").particles().play();
-        play_sound("cd");
+        if (first_time) play_sound("cd");
         sk::tw::play("28");
     } else {
         sk::tw::play("28");
