@@ -426,7 +426,7 @@ TEST(Screenshot, WritesAPngOfTheAskedSize) {
 TEST(Screenshot, TextUsesTheFontOfTheSettings) {
     test::TestEngine t;
     Settings s;
-    s.font = "/nonexistent-dir/settings-font.ttf";
+    s.font = "nonexistent-dir/settings-font.ttf";
     Services services(t.e, s);
     Obj label = t.e.create("label");
     auto& tx = *(label.data()->text = std::make_unique<Text>());
@@ -434,7 +434,7 @@ TEST(Screenshot, TextUsesTheFontOfTheSettings) {
     auto path = std::filesystem::temp_directory_path() /
                 ("sk_render_test_font_" + std::to_string(getpid()) + ".png");
     EXPECT_TRUE(save_screenshot(t.e, path.string(), 100, 100));
-    EXPECT_TRUE(t.errored("cannot open font /nonexistent-dir/settings-font.ttf"));
+    EXPECT_TRUE(t.errored("cannot open font nonexistent-dir/settings-font.ttf"));
     std::filesystem::remove(path);
     release_screenshot_cache();
 }

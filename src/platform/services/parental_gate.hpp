@@ -67,6 +67,10 @@ private:
     Obj root_;
 };
 
+/// True for an http or https address with a host and no spaces or control characters: the only
+/// addresses handed to the system.
+bool is_web_link(const std::string& url);
+
 class Links {
 public:
     Links(Engine& e, const Settings& s, ParentalGate& gate);
