@@ -457,7 +457,14 @@ TEST(SvgText, SizedForRasterising) {
         EXPECT_NE(out.find(c.must_have), std::string::npos) << out;
         EXPECT_EQ(out.find("width=\"100\""), std::string::npos) << out;
     }
-    EXPECT_EQ(svg::at_size("not art", 10, 10), "not art");
+    // Text whose root cannot be read is not handed to the rasteriser at all: it would size the
+    // picture from the text (here a viewBox 11,111,111 high, gigabytes of pixels).
+    EXPECT_EQ(svg::at_size("not art", 10, 10), "");
+    std::ifstream unsized(std::string(SK_DATA_DIR) + "/tests/fixtures/bad_data/unsized_root.svg");
+    std::string text((std::istreambuf_iterator<char>(unsized)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(svg::at_size(text, 13, 20), "");
+    EXPECT_EQ(svg::rows_at_size(text, 13, 20, 6, 14), "");
 
     // Bands of rows: the viewBox covers just those rows of the stretched picture.
     std::string band =

@@ -246,7 +246,9 @@ std::string at_size(std::string_view text, int w, int h) {
 
 std::string rows_at_size(std::string_view text, int w, int h, int first_row, int rows) {
     auto tag = parse_root(text);
-    if (!tag) return std::string(text);
+    // Handed over unsized, the rasteriser would take whatever size the text declares (a
+    // viewBox 10^8 high is 4 GB of pixels): nothing it could draw at the size asked for.
+    if (!tag) return {};
     bool band = first_row != 0 || rows != h;
     float vb[4] = {0, 0, 0, 0};
     bool has_vb = viewbox(tag->find("viewBox"), vb);
