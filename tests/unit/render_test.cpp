@@ -457,14 +457,19 @@ TEST(SvgText, SizedForRasterising) {
         EXPECT_NE(out.find(c.must_have), std::string::npos) << out;
         EXPECT_EQ(out.find("width=\"100\""), std::string::npos) << out;
     }
-    // Text whose root cannot be read is not handed to the rasteriser at all: it would size the
-    // picture from the text (here a viewBox 11,111,111 high, gigabytes of pixels).
+    // Text whose root cannot be read plainly is not handed to the rasteriser at all: it would
+    // size the picture from the text (in these, a viewBox 11,111,111 high: gigabytes of pixels).
     EXPECT_EQ(svg::at_size("not art", 10, 10), "");
-    std::ifstream unsized(std::string(SK_DATA_DIR) + "/tests/fixtures/bad_data/unsized_root.svg");
-    std::string text((std::istreambuf_iterator<char>(unsized)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(svg::at_size(text, 13, 20), "");
-    EXPECT_EQ(svg::rows_at_size(text, 13, 20, 6, 14), "");
+    EXPECT_EQ(svg::at_size(R"(<svg width="5" height="5"><svg viewBox="0 0 9 9"/></svg>)", 5, 5),
+              "");
+    EXPECT_EQ(svg::at_size(R"(<svg width=5 height="5"/>)", 5, 5), "");
+    for (const char* name : {"unsized_root.svg", "tangled_root.svg"}) {
+        std::ifstream in(std::string(SK_DATA_DIR) + "/tests/fixtures/bad_data/" + name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_EQ(svg::at_size(text, 13, 20), "") << name;
+        EXPECT_EQ(svg::rows_at_size(text, 13, 20, 6, 14), "") << name;
+    }
 
     // Bands of rows: the viewBox covers just those rows of the stretched picture.
     std::string band =
