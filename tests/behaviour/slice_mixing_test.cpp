@@ -413,6 +413,25 @@ TEST_F(Mixing, TheBowlSwapBringsTheChosenLookThePacksTheBarsAndTheHint) {
         EXPECT_FLOAT_EQ(obj(bar).position().y, -3.9f) << bar;
 }
 
+TEST_F(Mixing, OneBowlARecipeAndNoHintAskedForOnceTheBarsAreStarted) {
+    // A second bowl tapped while the first swap runs changes nothing; the first bar taken
+    // before any bowl took the hint away, and the swap does not look for it.
+    press("baking_bar");
+    carry({-2, -2, 0});
+    let_go();
+    ASSERT_FALSE(obj("finger1"));
+    t.e.call_op("SceneFour", "bowl_bar", "front_b");
+    t.e.call_op("SceneFour", "bowl_cg", "bowl_b");
+    t.seconds(0.3);
+    t.e.call_op("SceneFour", "bowl_bar", "front_c");
+    t.e.call_op("SceneFour", "bowl_cg", "bowl_c");
+    t.seconds(3);
+    EXPECT_EQ(obj("bowl").sprite().name(), "bowl_b");
+    EXPECT_EQ(obj("bowl_front").sprite().name(), "front_b");
+    EXPECT_EQ(logged("bow_bar name front_c"), 0);
+    EXPECT_TRUE(t.error_lines.empty()) << t.error_lines.front();
+}
+
 TEST_F(Mixing, ABowlSwapBeforeAnyFrontChoiceLeavesTheFrontAsItIs) {
     const std::string front = obj("bowl_front").sprite().name();
     t.e.call_op("SceneFour", "bowl_cg", "bowl_b");

@@ -38,11 +38,14 @@ void SceneFour::update() {
 }
 
 void SceneFour::bowl_bar(const std::string& bol) {
+    if (bowl_chosen_) return;
     bow = bol;
     sk::log_debug("bow_bar name " + bol);
 }
 
 void SceneFour::bowl_cg(const std::string& bo) {
+    if (bowl_chosen_) return;
+    bowl_chosen_ = true;
     s = bo;
     start_routine(bowlinout());
 }
@@ -119,9 +122,11 @@ sk::Routine SceneFour::bowlinout() {
         sk::tw::move_y(sk::find(bar), -3.9f, 0.2f);
     co_await sk::seconds(0.8);
 
-    const sk::Obj hint = sk::find("finger1");
-    sk::tw::scale(hint, {1, 1, 1}, 0);
-    play_tweens_of(hint);
+    // The hint is gone already when the child took the first bar before choosing a bowl.
+    if (const sk::Obj hint = sk::engine().try_find("finger1")) {
+        sk::tw::scale(hint, {1, 1, 1}, 0);
+        play_tweens_of(hint);
+    }
 }
 
 sk::Routine SceneFour::blender_wait() {

@@ -38,6 +38,9 @@ public:
 
 private:
     void arm(const char* hint, std::initializer_list<const char*> packs);
+
+    bool bowl_chosen_ = false;  // one bowl a recipe: a second tap on the bar while it goes away
+                                // changes nothing
 };
 
 }  // namespace game
