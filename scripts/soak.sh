@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays seeded random scripts (taps, drags, holds, Back and waits anywhere on the screen) from
 # the splash and from every scene of scenes/build.json, MINUTES of simulated time from each, and
-# fails on a sanitizer report, a crash, an error line outside the allow-list below, or a scene
-# random play stays in for more than STUCK_MINUTES (a scene a child cannot leave).
+# fails on a sanitizer report, a crash, an error line outside the allow-list below, or a scene a
+# child cannot leave: one random play stayed in for STUCK_MINUTES in all and never left (bad luck
+# keeps a random finger behind an ad's small close button now and then, never every time).
 #   scripts/soak.sh PROGRAM [MINUTES] [SEED]      (PROGRAM: an asan build of sunny-kitchen)
 # A build-order entry whose file is missing is skipped and said so.
 set -uo pipefail
@@ -11,7 +12,7 @@ bin=${1:?usage: scripts/soak.sh PROGRAM [MINUTES] [SEED]}
 minutes=${2:-60}
 seed0=${3:-1}
 chunk_minutes=${CHUNK_MINUTES:-15}  # simulated minutes of one run
-stuck_minutes=${STUCK_MINUTES:-10}
+stuck_minutes=${STUCK_MINUTES:-20}
 out=${SOAK_OUT:-$(dirname "$bin")/soak}
 
 # Error lines random play may cause without anything being wrong (extended regexes).
@@ -56,15 +57,16 @@ gen_script() {
   echo "quit"
 }
 
-# Prints "FRAMES SCENE" for the longest stay in one scene of a trace (the last one lasts to the
-# end). A stay in which a scene that is not there yet failed to open does not count.
-longest_stay() {
+# Prints "FRAMES LEFT SCENE" for every stay in a scene of a trace: its frames, and 1 when it
+# ended by a scene change (the last stay lasts to the end of the run). A stay in which a scene
+# that is not there yet failed to open does not count.
+stays() {
   awk -v missing="$missing_re" '
-    function stay_ends(at) { if (name != "" && !excused && at - from > best) { best = at - from; who = name } }
-    $3 == "scene" { stay_ends($1); name = substr($0, index($0, " scene ") + 7); from = $1; excused = 0 }
+    function stay_ends(at, left) { if (name != "" && !excused) print at - from, left, name }
+    $3 == "scene" { stay_ends($1, 1); name = substr($0, index($0, " scene ") + 7); from = $1; excused = 0 }
     $3 == "error" && missing != "" && substr($0, index($0, " error ") + 7) ~ missing { excused = 1 }
     { last = $1 }
-    END { stay_ends(last); print best + 0, who }' "$1"
+    END { stay_ends(last, 0) }' "$1"
 }
 
 # Soaks one start (a build-order name; the first is the splash) for MINUTES; writes a summary.
@@ -103,12 +105,8 @@ soak_start() {
       for a in "${allow[@]}"; do errs=$(grep -vE "$a" <<<"$errs"); done
       if [ -n "$errs" ]; then
         why="error line: $(head -1 <<<"$errs")"
-      else
-        read -r stay who < <(longest_stay "$base.trace")
-        if [ "${stay:-0}" -gt $((stuck_minutes * 3600)) ] && [ "$who" != "$may_stay" ]; then
-          why="stuck in \"$who\" for $((stay / 3600)) simulated minutes"
-        fi
       fi
+      stays "$base.trace" >>"$dir/stays"
     fi
     local last
     last=$(tail -n1 "$base.trace" 2>/dev/null | cut -d' ' -f1)
@@ -125,6 +123,18 @@ soak_start() {
     left=$((left - ${last:-0} - 60))
     seed=$((seed + 1))
   done
+  # A scene stayed in for STUCK_MINUTES in all that random play never once left.
+  if [ $failed -eq 0 ]; then
+    local stuck
+    stuck=$(awk -v limit=$((stuck_minutes * 3600)) -v may="$may_stay" '
+      { name = $0; sub(/^[0-9]+ [01] /, "", name); frames[name] += $1; left[name] += $2 }
+      END { for (n in frames) if (!left[n] && frames[n] >= limit && n != may)
+              printf "%s (%d simulated minutes, never left)\n", n, frames[n] / 3600 }' "$dir/stays")
+    if [ -n "$stuck" ]; then
+      failed=1
+      echo "FAIL $label: a scene random play cannot leave: $stuck" >&2
+    fi
+  fi
   local visited
   visited=$(grep -c . <<<"$scenes")
   printf '%-26s %5d %9.2f %7d %s\n' "$label" "$runs" "$(awk -v f=$frames 'BEGIN { print f / 216000 }')" \

@@ -4,6 +4,7 @@
 // Before the game leaves for a web page or the store, a grown-up answers a sum written in words
 // ("seven plus five") by pressing the right number. A young child cannot do that by chance; a
 // wrong press quietly closes the gate and play goes on. A setting turns the gate off (kiosks).
+// Gate or no gate, only http and https addresses are ever opened.
 //
 // Trace: "gate open", "gate right", "gate wrong"; "url ADDRESS" when a link is opened.
 

@@ -171,6 +171,8 @@ private:
     std::set<std::string> known_, sections_, bad_sections_;
 };
 
+void read_fields(const json& root, const std::string& label, Log* log, Settings& s);
+
 std::string no_check(const std::string&) {
     return {};
 }
@@ -210,6 +212,20 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
         return s;
     }
 
+    try {
+        read_fields(root, label, log, s);
+    } catch (const json::exception& ex) {
+        // Every field is checked before use; this is the net under a check that was forgotten.
+        if (log)
+            log->error(label + ": " + text_excerpt(ex.what()) + "; using the default settings");
+        return Settings{};
+    }
+    return s;
+}
+
+namespace {
+
+void read_fields(const json& root, const std::string& label, Log* log, Settings& s) {
     Reader r(root, label, log);
     auto& l = s.links;
     r.string("/links/MakerPageUrl", l.MakerPageUrl);
@@ -256,8 +272,9 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
     r.string("/package_identifier", s.package_identifier);
     r.string("/font", s.font);
     r.report_unknown();
-    return s;
 }
+
+}  // namespace
 
 Settings load_settings_file(const std::string& path, const std::string& label, Log* log) {
     std::string text, why;
