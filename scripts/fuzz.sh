@@ -28,8 +28,8 @@ for name in "${harnesses[@]}"; do
   mkdir -p "$build/corpus/$name"
   dict=()
   case $name in scene | settings | prefs) dict=(-dict=fuzz/json.dict) ;; esac
-  # Coroutine frames and the SDL libraries keep a little memory for the life of the process.
-  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0 \
     "$build/fuzz_$name" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \
     "$build/corpus/$name" "$build/seeds/$name" >"$build/logs/$name.log" 2>&1 &
