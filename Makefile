@@ -2,9 +2,14 @@
 # make test   install what is missing, build the dev preset and run every test
 # make demo   play the demo scripts headless and write their traces and screenshots
 # make bench  build the release preset and run the benchmarks
+# make test-clang  build with clang 14 and run every test
+# make fuzz   run every libFuzzer harness for FUZZ_SECONDS (default 60) each, seeded with the shipped files
+# make soak   random play from every scene under ASan for SOAK_MINUTES (default 60) simulated minutes each
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+SOAK_MINUTES ?= 60
 
-.PHONY: deps play test test-asan demo bench build format
+.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format
 
 deps:
 	./scripts/install-deps.sh
@@ -25,6 +30,21 @@ test-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+test-clang: deps
+	cmake --preset clang >/dev/null
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	./scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+soak: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS) --target sunny-kitchen
+	./scripts/soak.sh build/asan/sunny-kitchen $(SOAK_MINUTES)
 
 demo: build
 	./scripts/demo.sh build/dev/sunny-kitchen

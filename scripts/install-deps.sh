@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
+  clang-14 libclang-rt-14-dev
 )
 if [ "${WITH_TOOLS:-0}" = 1 ]; then
   packages+=(sox xvfb x11-apps imagemagick xdotool)

@@ -8,6 +8,11 @@
 namespace sk::app {
 namespace {
 
+/// The longest wait, move, drag or Back hold a script may ask for (about 11.6 days).
+constexpr double kMaxSeconds = 1e6;
+/// The largest coordinate, in world units or pixels, a target may name.
+constexpr double kMaxCoordinate = 1e6;
+
 struct Token {
     std::string text;           // unquoted value ("@" kept in front of a quoted object name)
     size_t begin = 0, end = 0;  // raw span in the line
@@ -104,6 +109,9 @@ public:
             ++i_;
             double x = 0, y = 0;
             if (!number(cmd, "X", x) || !number(cmd, "Y", y)) return false;
+            if (std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate)
+                return fail(std::string(cmd) + ": a coordinate beyond " +
+                            std::to_string(int64_t(kMaxCoordinate)));
             out.x = float(x);
             out.y = float(y);
             return true;
@@ -128,6 +136,9 @@ public:
         double s = 0;
         if (!number(cmd, "SECONDS", s)) return false;
         if (s < 0) return fail(std::string(cmd) + ": seconds cannot be negative");
+        if (s > kMaxSeconds)
+            return fail(std::string(cmd) + ": \"" + t_[i_ - 1].text + "\" seconds is more than " +
+                        std::to_string(int64_t(kMaxSeconds)));
         out = s;
         return true;
     }
@@ -198,6 +209,8 @@ const char* to_string(Op op) {
 
 int64_t frames_for(double seconds) {
     if (!(seconds > 0)) return 0;
+    // The parser refuses longer waits; this keeps the conversion defined whatever it is given.
+    if (!(seconds <= kMaxSeconds)) seconds = kMaxSeconds;
     return int64_t(std::ceil(seconds * 60.0 - 1e-6));
 }
 
@@ -224,6 +237,9 @@ std::optional<Command> parse_line(std::string_view line, int number, std::string
             ok = p.fail("frames needs N");
         } else if (!parse_count(p.peek(), c.frames)) {
             ok = p.fail("frames: \"" + p.peek() + "\" is not a whole number of frames");
+        } else if (c.frames > int64_t(kMaxSeconds) * 60) {
+            ok = p.fail("frames: \"" + p.peek() + "\" is more than " +
+                        std::to_string(int64_t(kMaxSeconds) * 60) + " frames");
         } else {
             p.next();
             ok = p.end("frames");

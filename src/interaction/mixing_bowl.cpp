@@ -24,16 +24,19 @@ sk::Routine bowl_swap(const BowlSwap& swap, std::string s, std::string bow) {
     swap.dress(s, bow);
     co_await sk::seconds(0.2);
 
-    sk::find("bowl_bar").set_active(false);
+    // A second bowl tapped while the first swaps in finds the bar already put away.
+    if (const sk::Obj bar = sk::engine().try_find("bowl_bar")) bar.set_active(false);
     for (const PackJump& j : swap.jumps)
         sk::tw::jump(sk::find(j.pack), j.place, 1.5f, 1, 0.5f).delay(j.delay);
     for (const char* bar : {"baking_bar", "egg_bar", "flour_bar"})
         sk::tw::move_y(sk::find(bar), -3.9f, 0.2f);
     co_await sk::seconds(0.8);
 
-    const sk::Obj hint = sk::find(swap.hint);
-    sk::tw::scale(hint, kFull, 0);
-    play_tweens_of(hint);
+    // The hint is gone already when the child took the first bar before choosing a bowl.
+    if (const sk::Obj hint = sk::engine().try_find(swap.hint)) {
+        sk::tw::scale(hint, kFull, 0);
+        play_tweens_of(hint);
+    }
     if (swap.last_wait > 0) co_await sk::seconds(swap.last_wait);
 }
 

@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
+
+#include "platform/data_files.hpp"
 
 namespace sk {
 
@@ -789,18 +792,28 @@ bool Engine::call_op(const std::string& cls, const std::string& opname,
             case ArgKind::Sprite:
                 a.s = arg_text;
                 break;
-            case ArgKind::Int:
-                a.i = static_cast<int32_t>(std::stol(arg_text));
+            case ArgKind::Int: {
+                // The whole text, a 32-bit integer; "12abc" or 2^40 is no argument.
+                size_t used = 0;
+                long long v = std::stoll(arg_text, &used);
+                if (used != arg_text.size() || v < INT32_MIN || v > INT32_MAX)
+                    throw std::out_of_range(arg_text);
+                a.i = static_cast<int32_t>(v);
                 break;
-            case ArgKind::Float:
-                a.f = std::stof(arg_text);
+            }
+            case ArgKind::Float: {
+                size_t used = 0;
+                a.f = std::stof(arg_text, &used);
+                if (used != arg_text.size() || !std::isfinite(a.f))
+                    throw std::out_of_range(arg_text);
                 break;
+            }
             case ArgKind::Object:
                 a.o = find(arg_text);
                 break;
         }
     } catch (const std::exception&) {
-        log.error("bad argument for " + cls + "." + opname + ": " + arg_text);
+        log.error("bad argument for " + cls + "." + opname + ": " + text_excerpt(arg_text));
         return false;
     }
     op->call(*b, a);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/data_files.hpp"
 #include "platform/log.hpp"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,9 @@ using nlohmann::json;
 
 namespace sk {
 namespace {
+
+/// A preferences file holds a few dozen keys; one far larger than this is not ours.
+constexpr size_t kPrefsMaxBytes = 1u << 20;
 
 std::string errno_text() {
     return std::strerror(errno);
@@ -48,7 +53,9 @@ std::string sync_folder(const std::string& dir) {
 /// on failure the old file is untouched and no temp file is left behind.
 std::string write_atomically(const std::string& path, const std::string& text) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Always a new regular file: whatever else stands at the temp name (a FIFO, a link) goes.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot create " + tmp + ": " + errno_text();
     auto fail = [&](const std::string& what) {
         std::string why = what + ": " + errno_text();
@@ -73,29 +80,21 @@ std::string write_atomically(const std::string& path, const std::string& text) {
     return sync_folder(folder_of(path));
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult read_file(const std::string& path, std::string& out, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        why = errno_text();
-        return ReadResult::Failed;
+/// Removes the temp files of earlier runs that died mid-write (PATH.tmp-PID of a process that
+/// is gone). This process has written nothing yet, so one with its own id is stale too.
+void remove_stale_temps(const std::string& path) {
+    std::string prefix = fs::path(path).filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_of(path), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t pid = static_cast<pid_t>(std::stol(digits));
+        bool alive = pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (!alive) ::unlink(it->path().c_str());
     }
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = errno_text();
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
 }
 
 bool exists(const std::string& path) {
@@ -197,23 +196,30 @@ void Prefs::copy_aside(const std::string& text, const std::string& why) {
 }
 
 void Prefs::load() {
+    remove_stale_temps(path_);
     std::string text, why;
-    switch (read_file(path_, text, why)) {
-        case ReadResult::Missing:
+    switch (read_regular_file(path_, kPrefsMaxBytes, text, why)) {
+        case FileRead::Missing:
             return;
-        case ReadResult::Failed:
+        case FileRead::NotRegular:
+            keep_aside("is not a regular file (" + why + ")");
+            return;
+        case FileRead::TooLarge:
+            keep_aside("is damaged (" + why + ")");
+            return;
+        case FileRead::Failed:
             keep_aside("cannot be read (" + why + ")");
             return;
-        case ReadResult::Ok:
+        case FileRead::Ok:
             break;
     }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         keep_aside("is empty");
         return;
     }
-    json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        keep_aside("is damaged (not JSON)");
+    json j;
+    if (!parse_json(text, j, why)) {
+        keep_aside("is damaged (" + why + ")");
         return;
     }
     if (!j.is_object()) {
@@ -234,8 +240,8 @@ void Prefs::load() {
             values_[key] = int32_t(value.get<int64_t>());
         } else {
             ++bad;
-            error("preferences " + path_ + ": key \"" + key + "\" holds " + value.dump() +
-                  ", not a 32-bit integer; skipping it");
+            error("preferences " + path_ + ": key \"" + text_excerpt(key) + "\" holds " +
+                  json_excerpt(value) + ", not a 32-bit integer; skipping it");
         }
     }
     // The next write drops the skipped values from the file: keep the file as it was.

@@ -1,7 +1,9 @@
 #pragma once
 // The preferences store: 32-bit integers by string key, kept in one file. A missing key reads 0.
 // Every write replaces the file atomically (temp file, fsync, rename), so a crash mid-write never
-// loses what was stored before. A damaged file is moved aside, logged, and read as empty.
+// loses what was stored before. A damaged file is moved aside, logged, and read as empty; so is
+// anything at the path that is not a regular file (a FIFO is never waited on) and a file over
+// 1 MB. Temp files left by an earlier run that died mid-write are removed at start.
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,10 @@
 #include "platform/registry.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/data_files.hpp"
 #include "platform/engine.hpp"
 
 namespace sk {
@@ -60,7 +63,7 @@ namespace detail {
 using nlohmann::json;
 
 static SceneError wrong(const char* expected, const json& j) {
-    return SceneError(std::string("expected ") + expected + ", got " + j.dump());
+    return SceneError(std::string("expected ") + expected + ", got " + json_excerpt(j));
 }
 
 void set_field_value(bool& f, const json& j, const ObjectResolver&) {
@@ -76,8 +79,8 @@ void set_field_value(int32_t& f, const json& j, const ObjectResolver&) {
 }
 
 void set_field_value(float& f, const json& j, const ObjectResolver&) {
-    if (!j.is_number()) throw wrong("a number", j);
-    f = j.get<float>();
+    if (!j.is_number() || !(std::fabs(j.get<double>()) <= FLT_MAX)) throw wrong("a number", j);
+    f = static_cast<float>(j.get<double>());
 }
 
 void set_field_value(std::string& f, const json& j, const ObjectResolver&) {
@@ -92,7 +95,9 @@ void set_field_value(Obj& f, const json& j, const ObjectResolver& r) {
     }
     if (!j.is_string()) throw wrong("an object name", j);
     f = r(j.get<std::string>());
-    if (!f) throw SceneError("no object named \"" + j.get<std::string>() + "\" in this file");
+    if (!f)
+        throw SceneError("no object named \"" + text_excerpt(j.get<std::string>()) +
+                         "\" in this file");
 }
 
 void set_field_value(std::vector<Obj>& f, const json& j, const ObjectResolver& r) {
@@ -116,9 +121,9 @@ void set_field_value(std::vector<std::string>& f, const json& j, const ObjectRes
 
 void set_field_value(Vec3& f, const json& j, const ObjectResolver&) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3) throw wrong("[x, y, z]", j);
-    for (auto& e : j)
-        if (!e.is_number()) throw wrong("[x, y, z]", j);
-    f = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
+    float v[3] = {0, 0, 0};
+    for (size_t i = 0; i < j.size(); ++i) set_field_value(v[i], j[i], ObjectResolver());
+    f = {v[0], v[1], v[2]};
 }
 
 int enum_index(const json& j, const std::vector<std::string>& names) {
@@ -127,7 +132,7 @@ int enum_index(const json& j, const std::vector<std::string>& names) {
             if (names[i] == j.get<std::string>()) return static_cast<int>(i);
     std::string list;
     for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
-    throw SceneError("expected one of " + list + ", got " + j.dump());
+    throw SceneError("expected one of " + list + ", got " + json_excerpt(j));
 }
 
 }  // namespace detail

@@ -2,17 +2,25 @@
 // authored tweens. A file is built completely before the scene on screen is replaced, so a
 // damaged file leaves the current scene as it was.
 
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "platform/data_files.hpp"
 #include "platform/engine.hpp"
 
 namespace sk {
 
 using nlohmann::json;
+
+/// A scene with all its includes holds at most this many objects.
+constexpr size_t kSceneMaxObjects = 20000;
+/// The largest scene or prefab file read.
+constexpr size_t kSceneMaxBytes = 16u << 20;
 
 class SceneLoader {
 public:
@@ -23,9 +31,11 @@ public:
         if (!root.is_object()) fail(label, "", "a scene file is a JSON object");
         for (auto& [k, v] : root.items())
             if (k != "name" && k != "objects" && k != "tweens" && k != "camera" && !ignorable(k))
-                fail(label, "/" + k, "unknown key");
+                fail(label, "/" + text_excerpt(k), "unknown key");
+        if (root.contains("name")) str(root["name"], label, "/name");
         if (root.contains("camera")) {
             const json& c = root["camera"];
+            check_keys(c, {"background"}, label, "/camera");
             if (c.contains("background"))
                 background_ = vec4(c["background"], label, "/camera/background", {1, 1, 1, 1});
         }
@@ -82,20 +92,26 @@ private:
     }
 
     static float num(const json& j, const std::string& label, const std::string& path) {
-        if (!j.is_number()) fail(label, path, "expected a number, got " + j.dump());
-        return j.get<float>();
+        if (!j.is_number()) fail(label, path, "expected a number, got " + json_excerpt(j));
+        double v = j.get<double>();
+        if (!(std::fabs(v) <= FLT_MAX)) fail(label, path, "out of range: " + json_excerpt(j));
+        return static_cast<float>(v);
     }
     static std::string str(const json& j, const std::string& label, const std::string& path) {
-        if (!j.is_string()) fail(label, path, "expected a string, got " + j.dump());
+        if (!j.is_string()) fail(label, path, "expected a string, got " + json_excerpt(j));
         return j.get<std::string>();
     }
     static bool boolean(const json& j, const std::string& label, const std::string& path) {
-        if (!j.is_boolean()) fail(label, path, "expected true or false, got " + j.dump());
+        if (!j.is_boolean()) fail(label, path, "expected true or false, got " + json_excerpt(j));
         return j.get<bool>();
     }
     static int integer(const json& j, const std::string& label, const std::string& path) {
-        if (!j.is_number_integer()) fail(label, path, "expected an integer, got " + j.dump());
-        return j.get<int>();
+        if (!j.is_number_integer())
+            fail(label, path, "expected an integer, got " + json_excerpt(j));
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(INT32_MAX)
+                                   : (j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX))
+            fail(label, path, "out of the 32-bit range: " + json_excerpt(j));
+        return static_cast<int>(j.get<int64_t>());
     }
     static Vec3 vec3(const json& j, const std::string& label, const std::string& path,
                      Vec3 def = {}) {
@@ -124,7 +140,8 @@ private:
                            const std::string& label, const std::string& path) {
         if (!j.is_object()) fail(label, path, "expected an object");
         for (auto& [k, v] : j.items())
-            if (!allowed.count(k) && !ignorable(k)) fail(label, path + "/" + k, "unknown key");
+            if (!allowed.count(k) && !ignorable(k))
+                fail(label, path + "/" + text_excerpt(k), "unknown key");
     }
 
     void build_list(const json& root, const std::string& label, Obj parent,
@@ -152,6 +169,10 @@ private:
                    label, path);
         if (!j.contains("name")) fail(label, path + "/name", "every object needs a name");
         std::string name = str(j["name"], label, path + "/name");
+        if (++objects_ > kSceneMaxObjects)
+            fail(label, path,
+                 "more than " + std::to_string(kSceneMaxObjects) +
+                     " objects in the scene with its includes");
         Obj o = e_.create(name, parent);
         ObjectData& d = *o.data();
         if (!parent) roots_.push_back(d.id);
@@ -196,6 +217,9 @@ private:
             d.audio->owner = &d;
             if (a.contains("clip")) {
                 d.audio->clip = str(a["clip"], label, path + "/audio/clip");
+                std::string why;
+                if (file_inside(e_.data_dir + "/assets/sounds", d.audio->clip, why).empty())
+                    fail(label, path + "/audio/clip", why);
                 d.audio->length = sound_length(d.audio->clip);
             }
             if (a.contains("volume"))
@@ -288,8 +312,15 @@ private:
             std::string file = str(j["include"], label, path + "/include");
             if (++include_depth_ > 8)
                 fail(label, path + "/include", "prefabs include each other too deeply");
+            std::string why;
+            std::string full = file_inside(e_.data_dir + "/scenes", file, why);
+            if (full.empty()) fail(label, path + "/include", why);
             std::string plabel = "scenes/" + file;
-            json pj = read_json(e_.data_dir + "/scenes/" + file, plabel);
+            // A prefab included many times is read once.
+            auto cached = includes_.find(file);
+            if (cached == includes_.end())
+                cached = includes_.emplace(file, read_json(full, plabel)).first;
+            const json& pj = cached->second;
             check_keys(pj, {"objects", "tweens", "name"}, plabel, "");
             build_list(pj, plabel, o, "");
             --include_depth_;
@@ -362,8 +393,11 @@ private:
                     if (list[i].contains("pivot"))
                         info.pivot = vec2(list[i]["pivot"], label, p + "/pivot");
                 }
-                if (!std::filesystem::exists(e_.data_dir + "/assets/art/" + info.file))
-                    fail(label, p, "no such art file assets/art/" + info.file);
+                std::string why;
+                std::string full = file_inside(e_.data_dir + "/assets/art", info.file, why);
+                if (full.empty()) fail(label, p, why);
+                if (!std::filesystem::exists(full))
+                    fail(label, p, "no such art file assets/art/" + text_excerpt(info.file));
                 if (info.name.empty()) info.name = std::filesystem::path(info.file).stem().string();
                 bool own_size = list[i].is_object() && list[i].contains("size");
                 if (!own_size) info.size = size ? *size : e_.svg_size(info.file);
@@ -377,7 +411,7 @@ private:
             if (c.is_string()) {
                 sp.current = sp.index_of(c.get<std::string>());
                 if (sp.current < 0)
-                    fail(label, path + "/current", "no sprite " + c.dump() + " in the list");
+                    fail(label, path + "/current", "no sprite " + json_excerpt(c) + " in the list");
             } else {
                 sp.current = integer(c, label, path + "/current");
                 if (sp.current < -1 || sp.current >= static_cast<int>(sp.sprites.size()))
@@ -401,15 +435,18 @@ private:
             if (!a["clips"].is_object())
                 fail(label, path + "/clips", "expected an object of clips");
             for (auto& [name, c] : a["clips"].items()) {
-                std::string cp = path + "/clips/" + name;
+                std::string cp = path + "/clips/" + text_excerpt(name);
                 check_keys(c, {"frames", "fps", "loop"}, label, cp);
                 AnimClip clip;
                 if (c.contains("frames")) {
+                    if (!c["frames"].is_array())
+                        fail(label, cp + "/frames", "expected a list of sprite names");
                     for (size_t i = 0; i < c["frames"].size(); ++i) {
                         std::string f =
                             str(c["frames"][i], label, cp + "/frames/" + std::to_string(i));
                         if (d.sprite->index_of(f) < 0)
-                            fail(label, cp + "/frames/" + std::to_string(i), "no sprite " + f);
+                            fail(label, cp + "/frames/" + std::to_string(i),
+                                 "no sprite " + text_excerpt(f));
                         clip.frames.push_back(f);
                     }
                 }
@@ -429,7 +466,7 @@ private:
         if (!j.contains("class")) fail(label, path + "/class", "missing class");
         std::string cls = str(j["class"], label, path + "/class");
         const ClassDesc* desc = e_.registry.find(cls);
-        if (!desc) fail(label, path + "/class", "unknown class \"" + cls + "\"");
+        if (!desc) fail(label, path + "/class", "unknown class \"" + text_excerpt(cls) + "\"");
         auto b = desc->make();
         b->engine_ = &e_;
         b->owner_ = o.id();
@@ -445,7 +482,8 @@ private:
             for (auto& [k, v] : fs.items()) {
                 const FieldDesc* fd = desc->field(k);
                 if (!fd)
-                    fail(label, path + "/fields/" + k, "unknown field \"" + k + "\" of " + cls);
+                    fail(label, path + "/fields/" + text_excerpt(k),
+                         "unknown field \"" + text_excerpt(k) + "\" of " + cls);
                 pending_fields_.push_back({raw, fd, v, label, path + "/fields/" + k});
             }
         }
@@ -464,9 +502,10 @@ private:
             b->cls = str(j.value("class", json()), label, p + "/class");
             b->op = str(j.value("op", json()), label, p + "/op");
             const ClassDesc* desc = e_.registry.find(b->cls);
-            if (!desc) fail(label, p + "/class", "unknown class \"" + b->cls + "\"");
+            if (!desc) fail(label, p + "/class", "unknown class \"" + text_excerpt(b->cls) + "\"");
             const OpDesc* op = desc->op(b->op);
-            if (!op) fail(label, p + "/op", "unknown op \"" + b->op + "\" of " + b->cls);
+            if (!op)
+                fail(label, p + "/op", "unknown op \"" + text_excerpt(b->op) + "\" of " + b->cls);
             b->arg.kind = op->arg;
             bool has_arg = j.contains("arg") && !j["arg"].is_null();
             switch (op->arg) {
@@ -486,10 +525,7 @@ private:
                 case ArgKind::Int: {
                     if (!has_arg || !j["arg"].is_number_integer())
                         fail(label, p + "/arg", b->cls + "." + b->op + " needs an integer");
-                    auto v = j["arg"].get<int64_t>();
-                    if (v < INT32_MIN || v > INT32_MAX)
-                        fail(label, p + "/arg", "out of the 32-bit range");
-                    b->arg.i = static_cast<int32_t>(v);
+                    b->arg.i = integer(j["arg"], label, p + "/arg");
                     break;
                 }
                 case ArgKind::Float:
@@ -515,7 +551,8 @@ private:
         std::string target = str(j.value("target", json()), label, path + "/target");
         auto it = by_name_.find(target);
         if (it == by_name_.end())
-            fail(label, path + "/target", "no object named \"" + target + "\" in this file");
+            fail(label, path + "/target",
+                 "no object named \"" + text_excerpt(target) + "\" in this file");
         t.target = it->second;
         std::string type = str(j.value("type", json()), label, path + "/type");
         static const std::map<std::string, TweenProp> props = {
@@ -533,7 +570,8 @@ private:
             {"fade", TweenProp::Fade},
             {"color", TweenProp::Colour}};
         auto pit = props.find(type);
-        if (pit == props.end()) fail(label, path + "/type", "unknown tween type \"" + type + "\"");
+        if (pit == props.end())
+            fail(label, path + "/type", "unknown tween type \"" + text_excerpt(type) + "\"");
         t.prop = pit->second;
         if (!j.contains("to")) fail(label, path + "/to", "missing");
         const json& to = j["to"];
@@ -573,7 +611,8 @@ private:
         if (j.contains("delay")) t.delay = num(j["delay"], label, path + "/delay");
         if (j.contains("ease")) {
             std::string e = str(j["ease"], label, path + "/ease");
-            if (!parse_ease(e, t.ease)) fail(label, path + "/ease", "unknown ease \"" + e + "\"");
+            if (!parse_ease(e, t.ease))
+                fail(label, path + "/ease", "unknown ease \"" + text_excerpt(e) + "\"");
         }
         if (j.contains("loops")) t.loops = integer(j["loops"], label, path + "/loops");
         if (j.contains("loop_type")) {
@@ -595,13 +634,18 @@ private:
 
 public:
     static json read_json(const std::string& file, const std::string& label) {
-        std::ifstream f(file);
-        if (!f) throw SceneError(label + ": cannot open");
-        try {
-            return json::parse(f);
-        } catch (const json::parse_error& ex) {
-            throw SceneError(label + ": not valid JSON: " + ex.what());
+        std::string text, why;
+        switch (read_regular_file(file, kSceneMaxBytes, text, why)) {
+            case FileRead::Ok:
+                break;
+            case FileRead::Missing:
+                throw SceneError(label + ": cannot open");
+            default:
+                throw SceneError(label + ": cannot be read (" + why + ")");
         }
+        json j;
+        if (!parse_json(text, j, why)) throw SceneError(label + ": " + why);
+        return j;
     }
 
     std::vector<ObjectId> autoplay_anims_;
@@ -612,6 +656,8 @@ private:
     std::vector<PendingField> pending_fields_;
     std::vector<std::shared_ptr<Binding>> pending_bindings_;
     int include_depth_ = 0;
+    size_t objects_ = 0;
+    std::map<std::string, json> includes_;
 };
 
 namespace {
@@ -631,10 +677,16 @@ std::string scene_file_for(const std::vector<SceneEntry>& build, const std::stri
 void Engine::do_load(const std::string& name) {
     int index = -1;
     std::string file = scene_file_for(build_, name, index);
-    std::string label = "scenes/" + file;
+    std::string label = "scenes/" + text_excerpt(file);
+    std::string why;
+    std::string full = file_inside(data_dir + "/scenes", file, why);
+    if (full.empty()) {
+        log.error(label + ": " + why);
+        return;
+    }
     json root;
     try {
-        root = SceneLoader::read_json(data_dir + "/scenes/" + file, label);
+        root = SceneLoader::read_json(full, label);
     } catch (const SceneError& ex) {
         log.error(ex.what());
         return;
@@ -648,13 +700,14 @@ void Engine::do_load(const std::string& name) {
 bool Engine::load_scene_text(const std::string& text, const std::string& label) {
     make_current();
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& ex) {
-        log.error(label + ": not valid JSON: " + ex.what());
+    std::string why;
+    if (!parse_json(text, root, why)) {
+        log.error(label + ": " + why);
         return false;
     }
-    std::string scene = root.is_object() ? root.value("name", label) : label;
+    std::string scene = label;
+    if (root.is_object() && root.contains("name") && root["name"].is_string())
+        scene = root["name"].get<std::string>();
     int index = -1;
     for (size_t i = 0; i < build_.size(); ++i)
         if (build_[i].name == scene) index = static_cast<int>(i);
@@ -674,6 +727,12 @@ bool Engine::install_scene(const void* root_ptr, const std::string& label, const
         loader.abandon();
         scene_gen_ = old_gen;
         log.error(ex.what());
+        return false;
+    } catch (const nlohmann::json::exception& ex) {
+        // Every field is checked before use; this is the net under a check that was forgotten.
+        loader.abandon();
+        scene_gen_ = old_gen;
+        log.error(label + ": " + text_excerpt(ex.what()));
         return false;
     }
 

@@ -101,6 +101,24 @@ TEST_F(Mixing, StartSweepsTheBowlBarAfterHalfASecond) {
     EXPECT_EQ(bar.vertical(), 1);
 }
 
+TEST_F(Mixing, ABowlSwapAfterTheFirstBarTookTheHintAwayAsksNothingOfIt) {
+    // The first bar taken before any bowl took the hint away; the swaps do not look for it, and
+    // a second bowl tapped while the first swaps in wins with its own front.
+    press("baking_bar");
+    carry({-2, -2, 0});
+    let_go();
+    ASSERT_FALSE(obj("finger1"));
+    t.e.call_op("SceneFour", "bowl_bar", "front_b");
+    t.e.call_op("SceneFour", "bowl_cg", "bowl_b");
+    t.seconds(0.3);
+    t.e.call_op("SceneFour", "bowl_bar", "block");
+    t.e.call_op("SceneFour", "bowl_cg", "block");
+    t.seconds(3);
+    EXPECT_EQ(obj("bowl").sprite().name(), "block");
+    EXPECT_EQ(obj("bowl_front").sprite().name(), "block");
+    EXPECT_TRUE(t.error_lines.empty()) << t.error_lines.front();
+}
+
 TEST_F(Mixing, ABowlSwapBeforeAnyFrontChoiceLeavesTheFrontAsItIs) {
     const std::string front = obj("bowl_front").sprite().name();
     t.e.call_op("SceneFour", "bowl_cg", "bowl_b");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,12 +59,28 @@ protected:
             if (e.find(part) != std::string::npos) return true;
         return false;
     }
+    /// Loads, then checks the file was kept aside with one short error line and that a write
+    /// works again.
+    void kept_aside_and_writable(const std::string& part) {
+        sk::Prefs p(path, &log);
+        EXPECT_TRUE(p.values().empty());
+        EXPECT_FALSE(p.kept_aside().empty());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
+        EXPECT_LE(errors[0].size(), 400u);
+        p.set_int("ads", 1);
+        EXPECT_TRUE(p.last_write_ok());
+        EXPECT_EQ(sk::Prefs(path, &log).get_int("ads"), 1);
+    }
 
     fs::path dir;
     std::string path;
     sk::Log log;
     std::vector<std::string> errors;
 };
+
+/// The smallest files that once broke a launch.
+const std::string kBadData = std::string(SK_DATA_DIR) + "/tests/fixtures/bad_data";
 
 TEST(Prefs, MissingKeysReadZero) {
     sk::Prefs p;
@@ -251,6 +269,55 @@ TEST_F(PrefsFile, DefaultPathFollowsTheDataHome) {
 
     if (old_xdg) ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
     if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
+}
+
+// --- hostile files: never a crash, never a hang --------------------------------------------
+
+TEST_F(PrefsFile, DeepNestingIsKeptAside) {
+    fs::copy_file(kBadData + "/prefs_too_deep.json", path);
+    kept_aside_and_writable("nested deeper than 64 levels");
+    // As deep as the value that once crashed every launch.
+    errors.clear();
+    std::ofstream(path) << "{\"ads\": " << std::string(100000, '[') << std::string(100000, ']')
+                        << "}";
+    kept_aside_and_writable("nested deeper than 64 levels");
+}
+
+TEST_F(PrefsFile, AFifoIsMovedAsideWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    kept_aside_and_writable("is not a regular file (a FIFO)");
+}
+
+TEST_F(PrefsFile, AFileOverAMegabyteIsKeptAside) {
+    std::ofstream(path) << "{\"ads\": 1, \"note\": \"" << std::string(1 << 20, 'x') << "\"}";
+    kept_aside_and_writable("is damaged (");
+}
+
+TEST_F(PrefsFile, ALongValueIsQuotedShort) {
+    fs::copy_file(kBadData + "/prefs_long_value.json", path);
+    sk::Prefs p(path, &log);
+    EXPECT_EQ(p.get_int("ads"), 1);
+    ASSERT_EQ(errors.size(), 2u) << "the value skipped, then the copy kept";
+    EXPECT_NE(errors[0].find("key \"note\" holds \"xxx"), std::string::npos);
+    EXPECT_LE(errors[0].size(), 400u);
+}
+
+TEST_F(PrefsFile, TempFilesOfDeadRunsAreRemovedAtStart) {
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    std::string stale = path + ".tmp-" + std::to_string(dead);
+    std::string live = path + ".tmp-1";  // init never goes away
+    std::string other = path + ".tmp-notes";
+    for (auto& f : {stale, live, other}) std::ofstream(f) << "{\"ads\": 5}";
+    std::ofstream(path) << "{\"ads\": 2}";
+    sk::Prefs p(path, &log);
+    EXPECT_EQ(p.get_int("ads"), 2);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -426,7 +426,7 @@ TEST(Screenshot, WritesAPngOfTheAskedSize) {
 TEST(Screenshot, TextUsesTheFontOfTheSettings) {
     test::TestEngine t;
     Settings s;
-    s.font = "/nonexistent-dir/settings-font.ttf";
+    s.font = "nonexistent-dir/settings-font.ttf";
     Services services(t.e, s);
     Obj label = t.e.create("label");
     auto& tx = *(label.data()->text = std::make_unique<Text>());
@@ -434,7 +434,7 @@ TEST(Screenshot, TextUsesTheFontOfTheSettings) {
     auto path = std::filesystem::temp_directory_path() /
                 ("sk_render_test_font_" + std::to_string(getpid()) + ".png");
     EXPECT_TRUE(save_screenshot(t.e, path.string(), 100, 100));
-    EXPECT_TRUE(t.errored("cannot open font /nonexistent-dir/settings-font.ttf"));
+    EXPECT_TRUE(t.errored("cannot open font nonexistent-dir/settings-font.ttf"));
     std::filesystem::remove(path);
     release_screenshot_cache();
 }
@@ -457,7 +457,19 @@ TEST(SvgText, SizedForRasterising) {
         EXPECT_NE(out.find(c.must_have), std::string::npos) << out;
         EXPECT_EQ(out.find("width=\"100\""), std::string::npos) << out;
     }
-    EXPECT_EQ(svg::at_size("not art", 10, 10), "not art");
+    // Text whose root cannot be read plainly is not handed to the rasteriser at all: it would
+    // size the picture from the text (in these, a viewBox 11,111,111 high: gigabytes of pixels).
+    EXPECT_EQ(svg::at_size("not art", 10, 10), "");
+    EXPECT_EQ(svg::at_size(R"(<svg width="5" height="5"><svg viewBox="0 0 9 9"/></svg>)", 5, 5),
+              "");
+    EXPECT_EQ(svg::at_size(R"(<svg width=5 height="5"/>)", 5, 5), "");
+    for (const char* name : {"unsized_root.svg", "tangled_root.svg"}) {
+        std::ifstream in(std::string(SK_DATA_DIR) + "/tests/fixtures/bad_data/" + name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_EQ(svg::at_size(text, 13, 20), "") << name;
+        EXPECT_EQ(svg::rows_at_size(text, 13, 20, 6, 14), "") << name;
+    }
 
     // Bands of rows: the viewBox covers just those rows of the stretched picture.
     std::string band =

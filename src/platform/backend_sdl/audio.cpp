@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/data_files.hpp"
+
 namespace sk {
 namespace {
 
@@ -113,9 +115,12 @@ SdlAudio::~SdlAudio() {
 Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
     auto it = chunks_.find(clip);
     if (it != chunks_.end()) return it->second;
-    std::string path = o_.sounds_dir + "/" + clip;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c) e_.log.error("cannot play sound " + clip + ": " + Mix_GetError());
+    std::string why;
+    std::string path = file_inside(o_.sounds_dir, clip, why);
+    Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    if (!c)
+        e_.log.error("cannot play sound " + text_excerpt(clip) + ": " +
+                     (path.empty() ? why : Mix_GetError()));
     chunks_.emplace(clip, c);  // a bad file is reported once
     return c;
 }

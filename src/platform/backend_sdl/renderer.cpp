@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/backend_sdl/svg.hpp"
+#include "platform/data_files.hpp"
 #include "platform/services/services.hpp"
 
 namespace sk {
@@ -155,7 +156,7 @@ struct Renderer::Impl {
     };
 
     SDL_Renderer* r;
-    std::string data_dir, font_file;
+    std::string data_dir, font_file, font_open;
     bool font_looked_up = false, font_failed = false;
     std::unordered_map<std::string, SvgFile> files;
     std::unordered_map<std::string, Tex> svg;
@@ -508,14 +509,24 @@ struct Renderer::Impl {
         if (it != fonts.end()) return it->second;
         if (!font_looked_up) {
             font_looked_up = true;
-            if (font_file.empty()) font_file = font_path();
-            if (font_file.empty() || !ttf_ok) {
+            if (font_file.empty()) {
+                font_open = font_path();
+            } else {
+                // The settings name a font file of the data folder, never one elsewhere.
+                std::string why;
+                font_open = file_inside(data_dir, font_file, why);
+                if (font_open.empty()) {
+                    font_failed = true;
+                    error_once("font", "font refused: " + why);
+                }
+            }
+            if (!font_failed && (font_open.empty() || !ttf_ok)) {
                 font_failed = true;
                 error_once("font", "no font for text (DejaVu Sans not found)");
             }
         }
         if (font_failed) return nullptr;
-        TTF_Font* f = TTF_OpenFont(font_file.c_str(), px);
+        TTF_Font* f = TTF_OpenFont(font_open.c_str(), px);
         if (!f) {
             font_failed = true;
             error_once("font", "cannot open font " + font_file + ": " + TTF_GetError());

@@ -13,6 +13,7 @@ namespace {
 struct Attr {
     std::string name, value;
     char quote = '"';
+    bool quoted = false;
 };
 
 struct RootTag {
@@ -73,6 +74,7 @@ std::optional<RootTag> parse_tag(std::string_view t, size_t pos, size_t name_len
             if (i >= t.size()) return std::nullopt;
             if (t[i] == '"' || t[i] == '\'') {
                 a.quote = t[i];
+                a.quoted = true;
                 size_t close = t.find(a.quote, i + 1);
                 if (close == std::string_view::npos) return std::nullopt;
                 a.value = std::string(t.substr(i + 1, close - i - 1));
@@ -240,13 +242,34 @@ std::optional<Vec2> natural_size(std::string_view text) {
     return std::nullopt;
 }
 
+/// True when the rasteriser reads the root as this file does: one <svg> element in the whole
+/// text, every attribute a plain name with a quoted value holding no '<' or '>'. Anything else
+/// may let it find another width, height or viewBox than the ones set here.
+static bool unambiguous(std::string_view text, const RootTag& tag) {
+    if (text.find("<svg", tag.end) != std::string_view::npos ||
+        text.substr(0, tag.begin).find("<svg") != std::string_view::npos)
+        return false;
+    for (const Attr& a : tag.attrs) {
+        if (!a.quoted || a.value.find_first_of("<>") != std::string::npos) return false;
+        for (size_t i = 0; i < a.name.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(a.name[i]);
+            bool ok = std::isalpha(c) || c == '_' || c == ':' ||
+                      (i > 0 && (std::isdigit(c) || c == '-' || c == '.'));
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
 std::string at_size(std::string_view text, int w, int h) {
     return rows_at_size(text, w, h, 0, h);
 }
 
 std::string rows_at_size(std::string_view text, int w, int h, int first_row, int rows) {
     auto tag = parse_root(text);
-    if (!tag) return std::string(text);
+    // Handed over unsized, the rasteriser would take whatever size the text declares (a
+    // viewBox 10^8 high is 4 GB of pixels): nothing it could draw at the size asked for.
+    if (!tag || !unambiguous(text, *tag)) return {};
     bool band = first_row != 0 || rows != h;
     float vb[4] = {0, 0, 0, 0};
     bool has_vb = viewbox(tag->find("viewBox"), vb);

@@ -16,7 +16,9 @@ std::optional<Vec2> natural_size(std::string_view text);
 
 /// The SVG with its root width/height set to w×h pixels and the picture stretched to fill them
 /// (preserveAspectRatio="none"). A root without a viewBox gets one from its old width/height, so
-/// the drawing scales instead of being cropped. Text without an <svg> root comes back unchanged.
+/// the drawing scales instead of being cropped. Text without one plainly written <svg> root (a
+/// second <svg>, an unquoted or oddly named attribute) gives "": the rasteriser could read
+/// another size from it than the one asked for.
 std::string at_size(std::string_view text, int w, int h);
 /// Rows first_row .. first_row + rows - 1 of the SVG at w×h pixels, as an SVG of w×rows pixels
 /// (so that bands of one picture can be rasterised apart and put together).

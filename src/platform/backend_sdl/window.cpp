@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/backend_sdl/renderer.hpp"
+#include "platform/data_files.hpp"
+#include "platform/services/parental_gate.hpp"
 
 namespace sk {
 
@@ -82,6 +84,10 @@ void PointerTracker::after_frame() {
 }
 
 bool open_url(Engine& e, const std::string& url) {
+    if (!is_web_link(url)) {
+        e.log.error("cannot open " + text_excerpt(url) + ": not a web address");
+        return false;
+    }
     if (SDL_OpenURL(url.c_str()) == 0) return true;
     e.log.error("cannot open " + url + ": " + SDL_GetError());
     return false;

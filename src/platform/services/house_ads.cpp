@@ -353,7 +353,7 @@ void HouseAds::start_next_full_screen() {
     showing_.started = e_.time();
     showing_.closable = f == AdFormat::Interstitial && settings_.ads.interstitial_close_delay <= 0;
     build_full_screen();
-    later([this, f, unit] {
+    later([this, f = f, unit = unit] {
         emit([&](AdListener& l) {
             if (f == AdFormat::Interstitial && l.on_interstitial_shown)
                 l.on_interstitial_shown(unit);

@@ -1,8 +1,12 @@
 #include "platform/services/parental_gate.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <string_view>
+
+#include "platform/data_files.hpp"
 
 namespace sk {
 
@@ -197,9 +201,30 @@ void ParentalGate::dismiss() {
 
 Links::Links(Engine& e, const Settings& s, ParentalGate& gate) : e_(e), settings_(s), gate_(gate) {}
 
+bool is_web_link(const std::string& url) {
+    auto starts = [&url](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    size_t host = starts("https://") ? 8 : starts("http://") ? 7 : 0;
+    if (host == 0 || url[host] == '/') return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
 void Links::open(const std::string& url, std::function<void(bool)> done) {
     if (url.empty()) {
         e_.log.error("link not opened: the address is empty");
+        if (done) done(false);
+        return;
+    }
+    // Whatever the gate says, only web addresses reach the system.
+    if (!is_web_link(url)) {
+        e_.log.error("link not opened: \"" + text_excerpt(url) +
+                     "\" is not an http or https address");
         if (done) done(false);
         return;
     }

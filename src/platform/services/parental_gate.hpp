@@ -11,6 +11,7 @@
 //
 // The questions come from the gate's own generator, seeded from the clock at start-up, so every
 // launch asks something new; seed() makes a run repeatable (the runner's --seed).
+// Gate or no gate, only http and https addresses are ever opened.
 //
 // Trace: "gate open", "gate right", "gate wrong"; "url ADDRESS" when a link is opened.
 
@@ -102,6 +103,10 @@ private:
     std::function<void(bool)> done_;
     Obj root_, typed_text_;
 };
+
+/// True for an http or https address with a host and no spaces or control characters: the only
+/// addresses handed to the system.
+bool is_web_link(const std::string& url);
 
 class Links {
 public:

@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "platform/data_files.hpp"
 #include "platform/log.hpp"
 
 namespace sk {
@@ -14,6 +14,8 @@ namespace sk {
 namespace {
 
 using nlohmann::json;
+
+constexpr size_t kSettingsMaxBytes = 1u << 20;
 
 /// Walks the settings document: each read names its field by JSON pointer, checks the value and
 /// keeps the default on a fault. Fields never read are reported as unknown at the end.
@@ -149,7 +151,7 @@ private:
     void walk(const json& node, const std::string& path) {
         if (!node.is_object()) return;
         for (auto& [key, value] : node.items()) {
-            std::string p = path + "/" + key;
+            std::string p = path + "/" + text_excerpt(key);
             if (known_.count(p)) continue;
             if (sections_.count(p)) {
                 walk(value, p);
@@ -168,6 +170,8 @@ private:
     Log* log_;
     std::set<std::string> known_, sections_, bad_sections_;
 };
+
+void read_fields(const json& root, const std::string& label, Log* log, Settings& s);
 
 std::string no_check(const std::string&) {
     return {};
@@ -198,12 +202,9 @@ const char* to_string(RegulationAnswer a) {
 Settings parse_settings(const std::string& text, const std::string& label, Log* log) {
     Settings s;
     json root;
-    try {
-        root = json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        if (log)
-            log->error(label + ": not valid JSON (byte " + std::to_string(e.byte) +
-                       "); using the default settings");
+    std::string why;
+    if (!parse_json(text, root, why, /*comments=*/true)) {
+        if (log) log->error(label + ": " + why + "; using the default settings");
         return s;
     }
     if (!root.is_object()) {
@@ -211,6 +212,20 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
         return s;
     }
 
+    try {
+        read_fields(root, label, log, s);
+    } catch (const json::exception& ex) {
+        // Every field is checked before use; this is the net under a check that was forgotten.
+        if (log)
+            log->error(label + ": " + text_excerpt(ex.what()) + "; using the default settings");
+        return Settings{};
+    }
+    return s;
+}
+
+namespace {
+
+void read_fields(const json& root, const std::string& label, Log* log, Settings& s) {
     Reader r(root, label, log);
     auto& l = s.links;
     r.string("/links/MakerPageUrl", l.MakerPageUrl);
@@ -258,18 +273,20 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
     r.string("/package_identifier", s.package_identifier);
     r.string("/font", s.font);
     r.report_unknown();
-    return s;
 }
 
+}  // namespace
+
 Settings load_settings_file(const std::string& path, const std::string& label, Log* log) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (log) log->error(label + ": cannot be read; using the default settings");
+    std::string text, why;
+    FileRead r = read_regular_file(path, kSettingsMaxBytes, text, why);
+    if (r != FileRead::Ok) {
+        if (log)
+            log->error(label + ": cannot be read" + (why.empty() ? "" : " (" + why + ")") +
+                       "; using the default settings");
         return Settings{};
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_settings(ss.str(), label, log);
+    return parse_settings(text, label, log);
 }
 
 Settings load_settings(const std::string& data_dir, Log* log) {

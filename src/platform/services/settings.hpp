@@ -92,7 +92,7 @@ struct Settings {
     WindowSettings window;
     bool parental_gate = true;  // false: links open at once (kiosks)
     std::string package_identifier = "org.example.sunnykitchen";
-    std::string font;  // a font file; empty: found through fontconfig
+    std::string font;  // a font file below the data folder; empty: found through fontconfig
 };
 
 /// Reads settings from JSON text. label names the file in error lines.
