@@ -1,0 +1,275 @@
+// Everything a finger presses is big enough and far enough from what else can be pressed at that
+// moment: every scene of the build order, every prefab and every service overlay, walked from
+// the data as it plays (left alone for a while, with its pause menu opened).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/services/overlay.hpp"
+#include "platform/services/services.hpp"
+#include "support/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace sk {
+namespace {
+
+constexpr float kSmallest = 0.8f;  // world units on the shorter side: 74 px at 540x960
+constexpr float kGap = 0.1f;       // between two things pressable at the same moment
+
+// Pairs that overlap on purpose, by object name, with why.
+struct Allowed {
+    const char* a;
+    const char* b;
+    const char* why;
+};
+constexpr Allowed kAllowed[] = {
+    // (filled in as the data is mended; each entry says why a finger is not confused)
+    {"", "", ""},  // none yet
+};
+
+bool allowed(const std::string& a, const std::string& b) {
+    for (const Allowed& x : kAllowed)
+        if ((a == x.a && b == x.b) || (a == x.b && b == x.a)) return true;
+    return false;
+}
+
+// What a press on the object would do something with: a button, or a class that takes presses.
+bool takes_presses(const ObjectData& d) {
+    if (!d.collider) return false;
+    if (d.button) return true;
+    return std::any_of(d.behaviours.begin(), d.behaviours.end(), [](const auto& b) {
+        return b && !b->removed_ && b->desc_ && b->desc_->needs_collider;
+    });
+}
+
+std::string path_of(Engine& e, const ObjectData& d) {
+    std::string p = d.name;
+    for (const ObjectData* up = e.data(d.parent); up; up = e.data(up->parent))
+        p = up->name + "/" + p;
+    return p;
+}
+
+struct Box {
+    std::string path, name;
+    Vec2 min, max;
+    float shorter = 0;
+};
+
+// The collider's box in the world: its sides' lengths and its bounding rectangle.
+Box box_of(Engine& e, const ObjectData& d) {
+    const Affine w = e.world_matrix(d);
+    const Collider& c = *d.collider;
+    const Vec3 ax = w.apply_linear({c.size.x, 0, 0}), ay = w.apply_linear({0, c.size.y, 0});
+    Box b{path_of(e, d), d.name, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
+    b.shorter = std::min(std::hypot(ax.x, ax.y), std::hypot(ay.x, ay.y));
+    for (float sx : {-0.5f, 0.5f})
+        for (float sy : {-0.5f, 0.5f}) {
+            const Vec3 p = w.apply({c.offset.x + sx * c.size.x, c.offset.y + sy * c.size.y, 0});
+            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+        }
+    return b;
+}
+
+// The sorting order the press goes by.
+int order_of(const ObjectData& d) {
+    return d.sprite ? d.sprite->order : (d.text ? d.text->order : 0);
+}
+
+float gap(const Box& a, const Box& b) {
+    return std::max(std::max(b.min.x - a.max.x, a.min.x - b.max.x),
+                    std::max(b.min.y - a.max.y, a.min.y - b.max.y));
+}
+
+// Walks a scene as it plays and gathers every offender once.
+class Walk {
+public:
+    Walk(test::TestEngine& t, std::string file) : t_(t), file_(std::move(file)) {}
+
+    // One moment: every pressable object now, its size, and its distance to the others.
+    void look() {
+        std::vector<Box> now;
+        std::vector<int> order;
+        for (ObjectData* d : t_.e.objects()) {
+            if (!takes_presses(*d)) continue;
+            Box b = box_of(t_.e, *d);
+            const bool pressable = d->collider->enabled && t_.e.active_in_hierarchy(*d) &&
+                                   (!d->button || d->button->enabled) && b.shorter > 1e-3f;
+            // Spacing is judged where things rest, not while one slides past another.
+            const Vec3 at = t_.e.world_matrix(*d).t, rest = t_.e.tweens.resting_position(d->id);
+            const bool resting = std::hypot(at.x - rest.x, at.y - rest.y) < 1e-3f;
+            // The largest it has been: a button popping in is measured when it has arrived; one
+            // still scaled to nothing is measured as it is shown, at its own scale 1.
+            float& best = largest_[b.path];
+            best = std::max(best, b.shorter);
+            if (b.shorter <= 1e-3f) {
+                const Vec3 own = d->local_scale;
+                d->local_scale = {1, 1, 1};
+                best = std::max(best, box_of(t_.e, *d).shorter);
+                d->local_scale = own;
+            }
+            if (pressable) ++seen_;
+            // Off the screen nobody presses it.
+            const Rect v = overlay::view(t_.e);
+            const bool shown =
+                b.min.x < v.max.x && v.min.x < b.max.x && b.min.y < v.max.y && v.min.y < b.max.y;
+            if (pressable && resting && shown) {
+                now.push_back(b);
+                order.push_back(order_of(*d));
+            }
+        }
+        // A press lands on the highest collider under the finger: whatever lies wholly under a
+        // higher one (a dimmed backdrop, a panel) cannot be pressed.
+        std::vector<bool> covered(now.size(), false);
+        for (ObjectData* d : t_.e.objects()) {
+            if (!d->collider || !d->collider->enabled || !t_.e.active_in_hierarchy(*d)) continue;
+            const Box over = box_of(t_.e, *d);
+            for (size_t i = 0; i < now.size(); ++i)
+                covered[i] =
+                    covered[i] || (order_of(*d) > order[i] && over.min.x <= now[i].min.x &&
+                                   over.min.y <= now[i].min.y && now[i].max.x <= over.max.x &&
+                                   now[i].max.y <= over.max.y);
+        }
+        for (size_t i = now.size(); i-- > 0;)
+            if (covered[i]) now.erase(now.begin() + long(i));
+        for (size_t i = 0; i < now.size(); ++i)
+            for (size_t j = i + 1; j < now.size(); ++j) {
+                const float g = gap(now[i], now[j]);
+                if (g >= kGap - 1e-4f || allowed(now[i].name, now[j].name)) continue;
+                auto key = std::minmax(now[i].path, now[j].path);
+                auto [it, fresh] = close_.try_emplace({key.first, key.second}, g);
+                if (!fresh) it->second = std::min(it->second, g);
+            }
+    }
+    // Plays the scene for that long, looking every quarter of a second, while it stays.
+    void play(double seconds) {
+        const std::string scene = t_.e.scene_name();
+        for (int i = 0; i < int(seconds * 4) && t_.e.scene_name() == scene; ++i) {
+            t_.frames(15);
+            if (t_.e.scene_name() == scene) look();
+        }
+    }
+    int seen() const { return seen_; }
+    std::vector<std::string> report() const {
+        std::vector<std::string> out;
+        for (auto& [pair, g] : close_) {
+            std::ostringstream s;
+            s << file_ << ": \"" << pair.first << "\" and \"" << pair.second << "\" "
+              << (g < 0 ? "overlap by " : "are only ") << std::fabs(g) << (g < 0 ? "" : " apart");
+            out.push_back(s.str());
+        }
+        for (auto& [path, shorter] : largest_)
+            if (shorter < kSmallest - 1e-4f) {
+                std::ostringstream s;
+                s << file_ << ": \"" << path << "\" is " << shorter << " on its shorter side";
+                out.push_back(s.str());
+            }
+        return out;
+    }
+
+private:
+    test::TestEngine& t_;
+    std::string file_;
+    std::map<std::string, float> largest_;
+    std::map<std::pair<std::string, std::string>, float> close_;  // the narrowest gap seen
+    int seen_ = 0;
+};
+
+void expect_none(const std::vector<std::string>& offenders) {
+    std::string all;
+    for (auto& o : offenders) all += "\n  " + o;
+    EXPECT_TRUE(offenders.empty()) << offenders.size() << " offenders:" << all;
+}
+
+// Opens whichever pause menu the scene carries and looks at it open.
+void open_pause_menus(test::TestEngine& t, Walk& w) {
+    for (auto [cls, op] : {std::pair{"Pause_Menu_New", "pause"}, {"Paused_Menu", "Paused_Fun"}}) {
+        if (!t.e.call_op(cls, op, "")) continue;
+        w.play(1.5);
+    }
+}
+
+// Scenes whose treat comes from the scene before, loaded as their way in does.
+const std::map<std::string, std::pair<std::string, std::string>> kArrivals = {
+    {"cupeat.json", {"cuptoping.json", "cup"}}};
+
+TEST(BigTargets, EveryShippedSceneAndPrefab) {
+    std::vector<std::string> offenders;
+    std::vector<std::string> files;
+    {
+        test::TestEngine t;
+        for (const SceneEntry& s : t.e.build_order()) files.push_back(s.file);
+    }
+    for (auto& entry : fs::directory_iterator(fs::path(SK_DATA_DIR) / "scenes" / "prefabs"))
+        files.push_back("prefabs/" + entry.path().filename().string());
+    std::sort(files.begin() + 1, files.end());
+    for (const std::string& file : files) {
+        test::TestEngine t;
+        Services services(t.e, load_settings(t.e.data_dir, &t.e.log));
+        if (auto a = kArrivals.find(file); a != kArrivals.end()) {
+            ASSERT_TRUE(t.load(a->second.first));
+            t.obj(a->second.second).survive();
+        }
+        if (file.rfind("prefabs/", 0) == 0) {
+            ASSERT_TRUE(t.load_json(R"({"name": "holder", "objects": [{"name": "holder",
+                                        "include": ")" +
+                                    file + R"("}]})"));
+        } else {
+            ASSERT_TRUE(t.load(file)) << file;
+        }
+        Walk w(t, "scenes/" + file);
+        w.look();
+        w.play(6);
+        open_pause_menus(t, w);
+        auto r = w.report();
+        offenders.insert(offenders.end(), r.begin(), r.end());
+    }
+    expect_none(offenders);
+}
+
+TEST(BigTargets, EveryServiceOverlay) {
+    struct Overlay {
+        const char* name;
+        std::function<void(Services&, test::TestEngine&)> open;
+    };
+    const Overlay overlays[] = {
+        {"parental gate", [](Services& s, test::TestEngine&) { s.gate.open({}); }},
+        {"alert",
+         [](Services& s, test::TestEngine&) {
+             s.alert.show("GDPR Ads Consent", "GDPR Ads Consent Has Been Revoked", "Ok");
+         }},
+        {"rating", [](Services& s, test::TestEngine&) { s.rating.show(); }},
+        {"consent",
+         [](Services& s, test::TestEngine& t) {
+             s.ads.load_consent_dialog();
+             t.frames(10);
+             s.ads.show_consent_dialog();
+             s.gate.answer(true);  // the grown-up's question first
+         }},
+    };
+    std::vector<std::string> offenders;
+    for (const Overlay& o : overlays) {
+        test::TestEngine t;
+        ASSERT_TRUE(t.load("fixtures/frame_blank.json"));
+        Services services(t.e, load_settings(t.e.data_dir, &t.e.log));
+        o.open(services, t);
+        t.frames(2);
+        Walk w(t, o.name);
+        w.look();
+        w.play(1);
+        EXPECT_GT(w.seen(), 0) << o.name << " shows nothing to press";
+        auto r = w.report();
+        offenders.insert(offenders.end(), r.begin(), r.end());
+    }
+    expect_none(offenders);
+}
+
+}  // namespace
+}  // namespace sk
