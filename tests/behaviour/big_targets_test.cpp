@@ -10,7 +10,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
+#include "app/runner.hpp"
+#include "app/script.hpp"
 #include "platform/services/overlay.hpp"
 #include "platform/services/services.hpp"
 #include "support/test_support.hpp"
@@ -98,6 +101,11 @@ float gap(const Box& a, const Box& b) {
 class Walk {
 public:
     Walk(test::TestEngine& t, std::string file) : t_(t), file_(std::move(file)) {}
+    // The file the next looks are reported under, and the moment of the play they fall on.
+    void at(std::string file, std::string moment = {}) {
+        file_ = std::move(file);
+        moment_ = std::move(moment);
+    }
 
     // One moment: every pressable object now, its size, and its distance to the others.
     void look() {
@@ -112,14 +120,19 @@ public:
             const Vec3 at = t_.e.world_matrix(*d).t, rest = t_.e.tweens.resting_position(d->id);
             const bool resting = std::hypot(at.x - rest.x, at.y - rest.y) < 1e-3f;
             // The largest it has been: a button popping in is measured when it has arrived; one
-            // still scaled to nothing is measured as it is shown, at its own scale 1.
-            float& best = largest_[b.path];
+            // still scaled to nothing (or under a panel scaled to nothing) is measured as it is
+            // shown, with those scales at 1.
+            float& best = largest_[{file_, b.path}];
             best = std::max(best, b.shorter);
             if (b.shorter <= 1e-3f) {
-                const Vec3 own = d->local_scale;
-                d->local_scale = {1, 1, 1};
+                std::vector<std::pair<ObjectData*, Vec3>> hidden;
+                for (ObjectData* up = d; up; up = t_.e.data(up->parent))
+                    if (up->local_scale.x == 0 || up->local_scale.y == 0) {
+                        hidden.push_back({up, up->local_scale});
+                        up->local_scale = {1, 1, 1};
+                    }
                 best = std::max(best, box_of(t_.e, *d).shorter);
-                d->local_scale = own;
+                for (auto& [up, own] : hidden) up->local_scale = own;
             }
             if (pressable) ++seen_;
             // Off the screen nobody presses it.
@@ -150,7 +163,7 @@ public:
                 const float g = gap(now[i], now[j]);
                 if (g >= kGap - 1e-4f || allowed(now[i].name, now[j].name)) continue;
                 auto key = std::minmax(now[i].path, now[j].path);
-                auto [it, fresh] = close_.try_emplace({key.first, key.second}, g);
+                auto [it, fresh] = close_.try_emplace({file_ + moment_, key.first, key.second}, g);
                 if (!fresh) it->second = std::min(it->second, g);
             }
     }
@@ -165,16 +178,18 @@ public:
     int seen() const { return seen_; }
     std::vector<std::string> report() const {
         std::vector<std::string> out;
-        for (auto& [pair, g] : close_) {
+        for (auto& [where, g] : close_) {
+            auto& [file, a, b] = where;
             std::ostringstream s;
-            s << file_ << ": \"" << pair.first << "\" and \"" << pair.second << "\" "
+            s << file << ": \"" << a << "\" and \"" << b << "\" "
               << (g < 0 ? "overlap by " : "are only ") << std::fabs(g) << (g < 0 ? "" : " apart");
             out.push_back(s.str());
         }
-        for (auto& [path, shorter] : largest_)
-            if (shorter < kSmallest - 1e-4f && !sized_by_its_format(path)) {
+        for (auto& [where, shorter] : largest_)
+            if (shorter < kSmallest - 1e-4f && !sized_by_its_format(where.second)) {
                 std::ostringstream s;
-                s << file_ << ": \"" << path << "\" is " << shorter << " on its shorter side";
+                s << where.first << ": \"" << where.second << "\" is " << shorter
+                  << " on its shorter side";
                 out.push_back(s.str());
             }
         return out;
@@ -182,9 +197,9 @@ public:
 
 private:
     test::TestEngine& t_;
-    std::string file_;
-    std::map<std::string, float> largest_;
-    std::map<std::pair<std::string, std::string>, float> close_;  // the narrowest gap seen
+    std::string file_, moment_;
+    std::map<std::pair<std::string, std::string>, float> largest_;
+    std::map<std::tuple<std::string, std::string, std::string>, float> close_;  // narrowest gap
     int seen_ = 0;
 };
 
@@ -241,6 +256,40 @@ TEST(BigTargets, EveryShippedSceneAndPrefab) {
         auto r = w.report();
         offenders.insert(offenders.end(), r.begin(), r.end());
     }
+    expect_none(offenders);
+}
+
+// The moments a child acts: after every line of every demo play, from the splash to the end
+// scene of each recipe, things come and go as they do in play.
+TEST(BigTargets, AtEveryStepOfTheDemoPlays) {
+    std::vector<std::string> offenders;
+    int scripts = 0;
+    for (auto& entry : fs::directory_iterator(fs::path(SK_DATA_DIR) / "scripts" / "demo")) {
+        if (entry.path().extension() != ".script") continue;
+        const app::Script script = app::load_script(entry.path().string());
+        if (!script.errors.empty()) continue;  // the settings of a demo come from its header
+        ++scripts;
+        test::TestEngine t;
+        Services services(t.e, load_settings(t.e.data_dir, &t.e.log));
+        app::Runner runner(t.e, [](const std::string&) {});
+        ASSERT_TRUE(t.e.load_scene_now(t.e.build_order().front().name));
+        Walk w(t, "");
+        auto file_of = [&](const std::string& scene) {
+            for (const SceneEntry& s : t.e.build_order())
+                if (s.name == scene) return "scenes/" + s.file;
+            return scene;
+        };
+        for (const app::Command& c : script.commands) {
+            runner.execute(c);
+            if (runner.stopped()) break;
+            w.at(file_of(t.e.scene_name()),
+                 " (" + entry.path().filename().string() + " line " + std::to_string(c.line) + ")");
+            w.look();
+        }
+        auto r = w.report();
+        offenders.insert(offenders.end(), r.begin(), r.end());
+    }
+    EXPECT_GE(scripts, 3);
     expect_none(offenders);
 }
 
