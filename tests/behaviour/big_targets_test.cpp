@@ -260,16 +260,28 @@ TEST(BigTargets, EveryShippedSceneAndPrefab) {
 }
 
 // The moments a child acts: after every line of every demo play, from the splash to the end
-// scene of each recipe, things come and go as they do in play.
-TEST(BigTargets, AtEveryStepOfTheDemoPlays) {
+// scene of each recipe, at every screen shape, things come and go as they do in play.
+std::vector<std::string> demo_scripts() {
+    std::vector<std::string> out;
+    for (auto& entry : fs::directory_iterator(fs::path(SK_DATA_DIR) / "scripts" / "demo"))
+        if (entry.path().extension() == ".script") out.push_back(entry.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class DemoPlay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DemoPlay, KeepsEveryTargetBigAndApartAtEveryStep) {
+    const std::string name = GetParam() + ".script";
+    const app::Script script =
+        app::load_script((fs::path(SK_DATA_DIR) / "scripts" / "demo" / name).string());
+    ASSERT_TRUE(script.errors.empty()) << name;
     std::vector<std::string> offenders;
-    int scripts = 0;
-    for (auto& entry : fs::directory_iterator(fs::path(SK_DATA_DIR) / "scripts" / "demo")) {
-        if (entry.path().extension() != ".script") continue;
-        const app::Script script = app::load_script(entry.path().string());
-        if (!script.errors.empty()) continue;  // the settings of a demo come from its header
-        ++scripts;
+    for (test::ScreenShape shape : test::kScreenShapes) {
+        const std::string at_shape =
+            " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h);
         test::TestEngine t;
+        t.e.camera.screen_w = shape.w, t.e.camera.screen_h = shape.h;
         Services services(t.e, load_settings(t.e.data_dir, &t.e.log));
         app::Runner runner(t.e, [](const std::string&) {});
         ASSERT_TRUE(t.e.load_scene_now(t.e.build_order().front().name));
@@ -279,19 +291,24 @@ TEST(BigTargets, AtEveryStepOfTheDemoPlays) {
                 if (s.name == scene) return "scenes/" + s.file;
             return scene;
         };
+        int looks = 0;
         for (const app::Command& c : script.commands) {
             runner.execute(c);
             if (runner.stopped()) break;
             w.at(file_of(t.e.scene_name()),
-                 " (" + entry.path().filename().string() + " line " + std::to_string(c.line) + ")");
+                 " (" + name + " line " + std::to_string(c.line) + at_shape + ")");
             w.look();
+            ++looks;
         }
+        EXPECT_GT(looks, 5) << at_shape;
         auto r = w.report();
         offenders.insert(offenders.end(), r.begin(), r.end());
     }
-    EXPECT_GE(scripts, 3);
     expect_none(offenders);
 }
+
+INSTANTIATE_TEST_SUITE_P(Demos, DemoPlay, ::testing::ValuesIn(demo_scripts()),
+                         [](const auto& info) { return info.param; });
 
 TEST(BigTargets, EveryServiceOverlay) {
     struct Overlay {

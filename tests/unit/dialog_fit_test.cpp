@@ -14,11 +14,6 @@
 namespace sk {
 namespace {
 
-struct Size {
-    int w, h;
-};
-constexpr Size kSizes[] = {{540, 960}, {768, 1024}, {540, 1200}};
-
 // Ink of the text as drawn, in world units; empty (min > max) when nothing is drawn.
 Rect ink_of(test::TestEngine& t, Offscreen& off, const ObjectData& text) {
     std::vector<std::pair<Sprite*, bool>> sprites;
@@ -74,7 +69,7 @@ TEST(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
          }},
     };
     constexpr float kMargin = 0.08f;  // the panel's rim
-    for (Size size : kSizes)
+    for (test::ScreenShape size : test::kScreenShapes)
         for (const Dialog& dialog : dialogs) {
             SCOPED_TRACE(std::string(dialog.name) + " at " + std::to_string(size.w) + "x" +
                          std::to_string(size.h));
