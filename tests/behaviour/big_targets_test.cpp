@@ -25,6 +25,7 @@ namespace {
 
 constexpr float kSmallest = 0.8f;  // world units on the shorter side: 74 px at 540x960
 constexpr float kGap = 0.1f;       // between two things pressable at the same moment
+constexpr float kEdge = 0.02f;     // how far past the screen's edge a collider may reach
 
 // Pairs that overlap on purpose, by object name, with why.
 struct Allowed {
@@ -87,6 +88,13 @@ Box box_of(Engine& e, const ObjectData& d) {
     return b;
 }
 
+// A button of a scroll bar's content: the bar's window clips it, as it scrolls by.
+bool in_scroll_bar(Engine& e, const ObjectData& d) {
+    for (const ObjectData* up = e.data(d.parent); up; up = e.data(up->parent))
+        if (up->scroll) return true;
+    return false;
+}
+
 // The sorting order the press goes by.
 int order_of(const ObjectData& d) {
     return d.sprite ? d.sprite->order : (d.text ? d.text->order : 0);
@@ -107,8 +115,9 @@ public:
         moment_ = std::move(moment);
     }
 
-    // One moment: every pressable object now, its size, and its distance to the others.
-    void look() {
+    // One moment: every pressable object now, its size, and its distance to the others. While
+    // a finger holds a tool, the tools are where the child puts them, edge or not.
+    void look(bool holding = false) {
         std::vector<Box> now;
         std::vector<int> order;
         for (ObjectData* d : t_.e.objects()) {
@@ -139,6 +148,24 @@ public:
             const Rect v = overlay::view(t_.e);
             const bool shown =
                 b.min.x < v.max.x && v.min.x < b.max.x && b.min.y < v.max.y && v.min.y < b.max.y;
+            // What can be pressed shows its whole picture, and enough of its collider for a
+            // finger, on the screen (a scroll bar's window clips its own tiles).
+            if (pressable && resting && shown && !in_scroll_bar(t_.e, *d) &&
+                !(holding && !d->button)) {
+                const Rect pic =
+                    d->sprite && d->sprite->info() ? t_.e.bounds(*d) : Rect{b.min, b.max};
+                const float on_x = std::min(b.max.x, v.max.x) - std::max(b.min.x, v.min.x);
+                const float on_y = std::min(b.max.y, v.max.y) - std::max(b.min.y, v.min.y);
+                if (pic.min.x < v.min.x - kEdge || v.max.x + kEdge < pic.max.x ||
+                    pic.min.y < v.min.y - kEdge || v.max.y + kEdge < pic.max.y ||
+                    std::min(on_x, on_y) < std::min(kSmallest, b.shorter) - 1e-4f)
+                    cut_.insert({file_ + moment_,
+                                 b.path + "\" runs over the screen's edge: its picture x " +
+                                     std::to_string(pic.min.x) + " .. " +
+                                     std::to_string(pic.max.x) + ", y " +
+                                     std::to_string(pic.min.y) + " .. " +
+                                     std::to_string(pic.max.y)});
+            }
             if (pressable && resting && shown) {
                 now.push_back(b);
                 order.push_back(order_of(*d));
@@ -185,6 +212,7 @@ public:
               << (g < 0 ? "overlap by " : "are only ") << std::fabs(g) << (g < 0 ? "" : " apart");
             out.push_back(s.str());
         }
+        for (auto& [where, path] : cut_) out.push_back(where + ": \"" + path);
         for (auto& [where, shorter] : largest_)
             if (shorter < kSmallest - 1e-4f && !sized_by_its_format(where.second)) {
                 std::ostringstream s;
@@ -198,6 +226,7 @@ public:
 private:
     test::TestEngine& t_;
     std::string file_, moment_;
+    std::set<std::pair<std::string, std::string>> cut_;  // cut by the screen's edge
     std::map<std::pair<std::string, std::string>, float> largest_;
     std::map<std::tuple<std::string, std::string, std::string>, float> close_;  // narrowest gap
     int seen_ = 0;
@@ -297,7 +326,7 @@ TEST_P(DemoPlay, KeepsEveryTargetBigAndApartAtEveryStep) {
             if (runner.stopped()) break;
             w.at(file_of(t.e.scene_name()),
                  " (" + name + " line " + std::to_string(c.line) + at_shape + ")");
-            w.look();
+            w.look(runner.pointer_held());
             ++looks;
         }
         EXPECT_GT(looks, 5) << at_shape;
