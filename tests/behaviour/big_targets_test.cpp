@@ -27,22 +27,9 @@ constexpr float kSmallest = 0.8f;  // world units on the shorter side: 74 px at 
 constexpr float kGap = 0.1f;       // between two things pressable at the same moment
 constexpr float kEdge = 0.02f;     // how far past the screen's edge a collider may reach
 
-// Pairs that overlap on purpose, by object name, with why.
-struct Allowed {
-    const char* a;
-    const char* b;
-    const char* why;
-};
-constexpr Allowed kAllowed[] = {
-    // (filled in as the data is mended; each entry says why a finger is not confused)
-    {"", "", ""},  // none yet
-};
-
-bool allowed(const std::string& a, const std::string& b) {
-    for (const Allowed& x : kAllowed)
-        if ((a == x.a && b == x.b) || (a == x.b && b == x.a)) return true;
-    return false;
-}
+// Nothing overlaps on purpose once "at the same moment" is read as the walk reads it (both
+// switched on, on the screen, at rest, not under a higher collider): a tap area over a treat or a
+// drop target under a tool has no press of its own, so it is no neighbour. No pair is excused.
 
 // The banner's strip is as tall as the ad format it stands for (50 dp), and nothing a child
 // is meant to press; it still keeps its distance from what is.
@@ -67,7 +54,7 @@ std::string path_of(Engine& e, const ObjectData& d) {
 }
 
 struct Box {
-    std::string path, name;
+    std::string path;
     Vec2 min, max;
     float shorter = 0;
 };
@@ -77,7 +64,7 @@ Box box_of(Engine& e, const ObjectData& d) {
     const Affine w = e.world_matrix(d);
     const Collider& c = *d.collider;
     const Vec3 ax = w.apply_linear({c.size.x, 0, 0}), ay = w.apply_linear({0, c.size.y, 0});
-    Box b{path_of(e, d), d.name, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
+    Box b{path_of(e, d), {INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
     b.shorter = std::min(std::hypot(ax.x, ax.y), std::hypot(ay.x, ay.y));
     for (float sx : {-0.5f, 0.5f})
         for (float sy : {-0.5f, 0.5f}) {
@@ -188,7 +175,7 @@ public:
         for (size_t i = 0; i < now.size(); ++i)
             for (size_t j = i + 1; j < now.size(); ++j) {
                 const float g = gap(now[i], now[j]);
-                if (g >= kGap - 1e-4f || allowed(now[i].name, now[j].name)) continue;
+                if (g >= kGap - 1e-4f) continue;
                 auto key = std::minmax(now[i].path, now[j].path);
                 auto [it, fresh] = close_.try_emplace({file_ + moment_, key.first, key.second}, g);
                 if (!fresh) it->second = std::min(it->second, g);
