@@ -12,11 +12,11 @@ namespace game {
 
 void Pause_Menu_New::pause() {
     const bool right = Right;
-    sk::tw::local_move_y(sk::find("rate"), -2.31f, 0.5f);
-    sk::tw::local_move_y(sk::find("back"), -1.53f, 0.5f);
-    sk::tw::local_move_x(sk::find("home"), right ? -0.86f : 0.86f, 0.5f);
-    sk::tw::local_move_y(sk::find("restart"), -0.78f, 0.5f);
-    sk::tw::local_move_y(sk::find("close"), -3.07f, 0.5f);
+    sk::tw::local_move_y(sk::find("rate"), kRateY, 0.5f);
+    sk::tw::local_move_y(sk::find("back"), kBackY, 0.5f);
+    sk::tw::local_move_x(sk::find("home"), right ? -kHomeX : kHomeX, 0.5f);
+    sk::tw::local_move_y(sk::find("restart"), kRestartY, 0.5f);
+    sk::tw::local_move_y(sk::find("close"), kCloseY, 0.5f);
     sk::Obj button = sk::find("PauseBtn");
     for (int i = 0; i < button.child_count(); ++i) button.child(i).collider().enabled = true;
 }

@@ -28,6 +28,11 @@ public:
     sk::Routine w_rate();
 
     static constexpr float kDelay = 0.5f;
+    /// Where the fanned-out buttons rest: home one step beside the pause button, then restart,
+    /// back, rate and close a step apart below it. A step leaves 0.12 between 0.8-unit buttons.
+    static constexpr float kFanStep = 0.92f;
+    static constexpr float kHomeX = kFanStep, kRestartY = -kFanStep, kBackY = -2 * kFanStep,
+                           kRateY = -3 * kFanStep, kCloseY = -4 * kFanStep;
 };
 
 class Pause_Menu_Get_Name : public sk::Behaviour {

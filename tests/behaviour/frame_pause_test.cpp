@@ -43,7 +43,8 @@ TEST(FanOutMenu, OpensToTheSideOfThePauseButtonAndClosesBackUnderIt) {
         bool right;
         float home_x;
     };
-    for (Case c : {Case{"pause fanout", false, 0.86f}, Case{"pause fanout right", true, -0.86f}}) {
+    for (Case c : {Case{"pause fanout", false, game::Pause_Menu_New::kHomeX},
+                   Case{"pause fanout right", true, -game::Pause_Menu_New::kHomeX}}) {
         SCOPED_TRACE(c.scene);
         Stage s(kPauseBuild);
         ASSERT_TRUE(s.load(c.scene));
@@ -55,10 +56,12 @@ TEST(FanOutMenu, OpensToTheSideOfThePauseButtonAndClosesBackUnderIt) {
         EXPECT_EQ(colliders_on(s), 5);
         s.t.seconds(0.5);
         expect_near(s.obj("home").local_position(), {c.home_x, 0, 0}, "home");
-        expect_near(s.obj("rate").local_position(), {0, -2.31f, 0}, "rate");
-        expect_near(s.obj("back").local_position(), {0, -1.53f, 0}, "back");
-        expect_near(s.obj("restart").local_position(), {0, -0.78f, 0}, "restart");
-        expect_near(s.obj("close").local_position(), {0, -3.07f, 0}, "close");
+        expect_near(s.obj("rate").local_position(), {0, game::Pause_Menu_New::kRateY, 0}, "rate");
+        expect_near(s.obj("back").local_position(), {0, game::Pause_Menu_New::kBackY, 0}, "back");
+        expect_near(s.obj("restart").local_position(), {0, game::Pause_Menu_New::kRestartY, 0},
+                    "restart");
+        expect_near(s.obj("close").local_position(), {0, game::Pause_Menu_New::kCloseY, 0},
+                    "close");
 
         s.tap("PauseBtn");  // again on an open menu: the same end positions
         s.t.seconds(0.5);

@@ -95,7 +95,7 @@ TEST(SliceLayers, TheLoadingArtCoversTheSliceAndTheBitesLieOnIt) {
     ASSERT_EQ(bites.child_count(), 1);
     const int bite = bites.child(0).sprite().order;
     EXPECT_GT(bite, *std::max_element(treat.begin(), treat.end()));
-    for (const char* over : {"eat_hint", "home_btn", "replay_btn", "rate_btn"})
+    for (const char* over : {"eat_hint_hand", "home_btn", "replay_btn", "rate_btn"})
         EXPECT_LT(bite, te.obj(over).sprite().order) << over;
 }
 

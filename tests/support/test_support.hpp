@@ -10,6 +10,12 @@
 
 namespace sk::test {
 
+/// The screen shapes the game is looked at in: a phone, a tablet, a tall phone.
+struct ScreenShape {
+    int w, h;
+};
+inline constexpr ScreenShape kScreenShapes[] = {{540, 960}, {768, 1024}, {540, 1200}};
+
 class TestEngine {
 public:
     TestEngine();

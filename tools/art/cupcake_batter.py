@@ -93,10 +93,10 @@ def cupcake_jar(x, y, s=1.0):
 def batter_bg():
     out = [rect(L, T, R - L, B - T, 0, "#ffeef2"), polka("#ffd3de", 10, 70, 0.9, -150, 470),
            window(230, 60, 240, 190)]
-    # a shelf of cupcake jars on each side of the window
-    for x0 in (-40, 500):
+    # a shelf of cupcake jars on each side of the window, the jars inside the narrowest screen
+    for x0, jars in ((-40, (105, 185)), (500, (510, 588))):
         out.append(rect(x0, 296, 240, 20, 8, WOOD_LIGHT, 5))
-        out.append(cupcake_jar(x0 + 70, 240, 0.8) + cupcake_jar(x0 + 170, 240, 0.8))
+        out.append("".join(cupcake_jar(x, 240, 0.8) for x in jars))
     out.append(rect(L, 440, R - L, 40, 0, WOOD_DARK, 0))
     out.append(rect(L - 10, 450, R - L + 20, 40, 12, WOOD_LIGHT, 6))
     out.append(rect(L - 10, 484, R - L + 20, B - 484 + 10, 0, "#ffd6a8", 6))

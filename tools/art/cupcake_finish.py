@@ -105,14 +105,14 @@ def bake_bg():
     out.append(counter(540, doors=False))
     for i in range(8):
         out.append(line(L, 640 + i * 90, R, 640 + i * 90, "#d08e52", 4))
-    out.append(rect(560, 440, 100, 102, 24, "#7fd8b8", 5) + rect(580, 410, 60, 40, 12, WOOD_LIGHT, 5))
+    out.append(rect(515, 440, 100, 102, 24, "#7fd8b8", 5) + rect(535, 410, 60, 40, 12, WOOD_LIGHT, 5))
     # the cooling rack where the baked mould comes to rest, and a folded tea towel
     out.append(ellipse(345, 880, 170, 14, "#000000", op=0.1))
     out.append(rect(180, 800, 330, 70, 16, None, 6, stroke=TIN_DARK))
     for i in range(1, 8):
         out.append(line(180 + i * 41, 804, 180 + i * 41, 866, TIN_DARK, 4))
-    out.append(rect(490, 940, 140, 80, 14, "#ffc7d3", 5) + line(490, 965, 630, 965, "#ff8fa8", 8)
-               + line(490, 995, 630, 995, "#ff8fa8", 8))
+    out.append(rect(470, 940, 140, 80, 14, "#ffc7d3", 5) + line(470, 965, 610, 965, "#ff8fa8", 8)
+               + line(470, 995, 610, 995, "#ff8fa8", 8))
     return out
 
 

@@ -328,18 +328,18 @@ def splash_bg():
 def menu_bg():
     out = [rect(L, T, R - L, B - T, 0, WALL), polka("#ffd0b0", 8, 64, 0.8, 0, 760)]
     out.append(window(200, 130, 300, 250))
-    # shelves with jars on both sides
-    for sx in (40, 560):
+    # shelves with jars on both sides, the jars inside the narrowest screen (stage x 70 .. 630)
+    for sx in (90, 510):
         out.append(rect(sx - 20, 470, 140, 18, 8, WOOD_DARK, 5))
         out.append(rect(sx, 400, 40, 70, 12, "#bfe9ff", 5) + rect(sx + 4, 392, 32, 14, 6, RED, 4))
         out.append(rect(sx + 54, 420, 46, 50, 14, "#ffe38a", 5) + rect(sx + 58, 410, 38, 14, 6, RIND, 4))
     out.append(tiles(L, 760, R, 860, 50))
     out.append(counter(850))
     # a pot of flowers and a cookie jar at the ends of the counter
-    out.append(rect(30, 770, 80, 84, 18, "#ff8f6a", 5) + circle(52, 760, 20, "#ffcc33", 4)
-               + circle(88, 752, 20, PINK, 4) + circle(70, 730, 20, "#9ad6fa", 4))
-    out.append(rect(580, 760, 90, 94, 26, "#e8f6ff", 5) + rect(588, 744, 74, 24, 10, "#4fb3f0", 5)
-               + circle(606, 808, 12, DOUGH_DARK, 3) + circle(640, 820, 12, DOUGH_DARK, 3))
+    out.append(g(rect(30, 770, 80, 84, 18, "#ff8f6a", 5) + circle(52, 760, 20, "#ffcc33", 4)
+                 + circle(88, 752, 20, PINK, 4) + circle(70, 730, 20, "#9ad6fa", 4), 50, 0))
+    out.append(g(rect(580, 760, 90, 94, 26, "#e8f6ff", 5) + rect(588, 744, 74, 24, 10, "#4fb3f0", 5)
+                 + circle(606, 808, 12, DOUGH_DARK, 3) + circle(640, 820, 12, DOUGH_DARK, 3), -50, 0))
     return out, ""
 
 

@@ -489,8 +489,8 @@ def mixing_bg():
     out.append(rect(L - 10, 484, R - L + 20, B - 484 + 10, 0, COUNTER, 6))
     for i in range(9):
         out.append(line(L, 560 + i * 80, R, 560 + i * 80, "#ecb97a", 4))
-    # hanging utensils
-    for x, kind in ((70, "spoon"), (130, "whisk"), (590, "ladle"), (640, "spoon")):
+    # hanging utensils, inside the narrowest screen (stage x 70 .. 630)
+    for x, kind in ((100, "spoon"), (155, "whisk"), (555, "ladle"), (605, "spoon")):
         out.append(line(x, 20, x, 120, WOOD_DARK, 8))
         if kind == "whisk":
             out.append(ellipse(x, 150, 18, 36, None, 5) + ellipse(x, 150, 8, 36, None, 4))
@@ -506,9 +506,9 @@ def dough_bg():
     out.append(counter(460, doors=False))
     for i in range(8):
         out.append(line(L, 540 + i * 100, R, 540 + i * 100, "#d08e52", 4))
-    # a flour bag and a jug at the back of the counter
-    out.append(rect(26, 350, 90, 112, 20, "#fff3dc", 5) + wheat(71, 404, 0.8))
-    out.append(rect(590, 360, 80, 102, 24, "#bfe9ff", 5) + rect(664, 380, 26, 50, 13, None, 6))
+    # a flour bag and a jug at the back of the counter, inside the narrowest screen
+    out.append(rect(80, 350, 90, 112, 20, "#fff3dc", 5) + wheat(125, 404, 0.8))
+    out.append(rect(520, 360, 80, 102, 24, "#bfe9ff", 5) + rect(594, 380, 26, 50, 13, None, 6))
     return out
 
 
