@@ -29,19 +29,20 @@ void candy_freezn::update() {
     if (sk::input().back_held) sk::load_scene("candy_stick");
 }
 
+// A child quick enough presses the button before its hand shows: the hand then stays away.
 void candy_freezn::frd() {
-    sk::tw::scale(sk::find("f3"), kFull, 0);
+    show_hint("f3");
 }
 
 // A second press finds the hint gone already.
 void candy_freezn::down() {
-    if (sk::Obj hint = sk::engine().try_find("f3")) sk::destroy(hint);
+    take_hint_away("f3");
     sk::tw::play("1");
     sk::tw::play("3");
 }
 
 void candy_freezn::cdf() {
-    sk::tw::scale(sk::find("f4"), kFull, 0);
+    show_hint("f4");
 }
 
 void candy_freezn::next() {

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "interaction/step_hints.hpp"
 #include "platform/behaviour.hpp"
 
 namespace game {
 
-class candy_freezn : public sk::Behaviour {
+class candy_freezn : public sk::Behaviour, public StepHints {
 public:
     void start() override;
     void update() override;

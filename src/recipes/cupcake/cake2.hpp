@@ -3,7 +3,7 @@
 // oven, the timer knob bakes the cakes, and the mould comes out for the toppings.
 
 #include "platform/behaviour.hpp"
-#include "recipes/cupcake/hints.hpp"
+#include "interaction/step_hints.hpp"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/behaviour.hpp"
-#include "recipes/cupcake/hints.hpp"
+#include "interaction/step_hints.hpp"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The pointing hands of the cupcake's steps: shown at once, taken away when the child acts.
+// The pointing hands of a step: shown at once, taken away when the child acts.
 // A hand is often shown by a tween's completion, which may come after a quick child has
 // already acted and made the hand go: such a hand stays away without a word, while a hand the
 // scene never had is still reported. The step's controller keeps which hands have gone.
