@@ -173,6 +173,15 @@ bool load_first_scene(Engine& e, const Options& o) {
 
 int run(const Options& o) {
     if (o.headless) use_dummy_drivers();
+#ifdef SK_APP_HAS_WINDOW
+    // Without a display the window would open nowhere and run unseen: say so before anything
+    // (the sound, the probing of displays) writes lines of its own.
+    if (!o.headless)
+        if (std::string why = no_display_here(); !why.empty()) {
+            std::fprintf(stderr, "sunny-kitchen: %s\n", why.c_str());
+            return 1;
+        }
+#endif
     Engine engine(data_dir(o));
     engine.make_current();
     engine.log.verbose = o.verbose;

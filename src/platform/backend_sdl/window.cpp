@@ -3,11 +3,51 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/backend_sdl/renderer.hpp"
 
 namespace sk {
+
+// --- pacing ----------------------------------------------------------------------------------
+
+double FramePacer::wait_after(double frame) {
+    // A present that waited ends its frame close to a whole period after the last; half a
+    // millisecond short is still the display's own beat (timer jitter), not a present that
+    // returned at once.
+    constexpr double kJitter = 0.0005;
+    pacing_ = frame < period_ - kJitter;
+    return pacing_ ? period_ - std::max(frame, 0.0) : 0;
+}
+
+namespace {
+bool set(const char* s) {
+    return s && *s;
+}
+constexpr const char* kNoDisplay =
+    "no display to open the window on: play without one with --headless --script FILE";
+}  // namespace
+
+std::string no_display_reason(const char* driver, const char* asked) {
+    if (set(asked)) return "";  // whoever set SDL_VIDEODRIVER chose it
+    const bool invisible =
+        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return invisible ? kNoDisplay : "";
+}
+
+std::string no_display_reason(const char* asked, const char* x11, const char* wayland) {
+    return set(asked) || set(x11) || set(wayland) ? "" : kNoDisplay;
+}
+
+std::string no_display_here() {
+    return no_display_reason(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                             std::getenv("WAYLAND_DISPLAY"));
+}
 
 // --- the one pointer ---------------------------------------------------------------------------
 
@@ -165,11 +205,17 @@ int run_window(Engine& e, const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
 
     Window w;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        e.log.error(std::string("cannot open a window: ") + SDL_GetError());
+        const std::string why = no_display_reason(nullptr, asked);
+        e.log.error(why.empty() ? std::string("cannot open a window: ") + SDL_GetError() : why);
         return 1;
     }
     w.video_inited = true;
+    if (std::string why = no_display_reason(SDL_GetCurrentVideoDriver(), asked); !why.empty()) {
+        e.log.error(why);
+        return 1;
+    }
 
     int ww = 0, wh = 0;
     fit_to_desktop(o, ww, wh);
@@ -191,9 +237,11 @@ int run_window(Engine& e, const WindowOptions& o) {
         e.log.error(std::string("cannot draw in the window: ") + SDL_GetError());
         return 1;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(w.ren, &info);
-    bool vsynced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(w.win), 0);
+    FramePacer pacer(FramePacer::period_of(
+        SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0));
+    bool pacing_told = false;
 
     Renderer draw(w.ren, e.data_dir, o.font_file);
     PointerTracker pointer;
@@ -201,6 +249,7 @@ int run_window(Engine& e, const WindowOptions& o) {
     int scene_gen = -1;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 frame_start = last;  // the end of the last frame's wait
     int exit_code = 0;
     bool running = true;
 
@@ -307,11 +356,16 @@ int run_window(Engine& e, const WindowOptions& o) {
         SDL_RenderPresent(w.ren);
 
         if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
-        if (!vsynced) {
-            // No vsync: keep to about 60 frames a second instead of spinning.
-            double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-            if (spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+        // Never faster than the display: a present that came back at once is waited out here.
+        const double wait =
+            pacer.wait_after(double(SDL_GetPerformanceCounter() - frame_start) / double(freq));
+        if (pacer.pacing() && !pacing_told) {
+            pacing_told = true;
+            e.log.debug("the present does not wait for the display: frames are paced at " +
+                        std::to_string(int(std::lround(1 / pacer.period()))) + " Hz");
         }
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        frame_start = SDL_GetPerformanceCounter();
     }
     if (!cursor_shown) SDL_ShowCursor(SDL_ENABLE);
     return exit_code;
