@@ -1,9 +1,14 @@
 // Drawing costs at phone size (1080×1920) with the software renderer, the one headless runs and
-// screenshots use: one frame of a whole scene with its art already made, and making every piece
-// of a scene's art when the scene starts.
+// screenshots use: one frame of a whole scene with its art already made, making every piece of
+// a scene's art when the scene starts, and the memory held after visiting every scene.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -69,7 +74,104 @@ void rasterise_scene(benchmark::State& st, const std::string& scene) {
     st.SetLabel(scene + ": " + std::to_string(made) + " textures");
 }
 
+/// The resident memory of this process, in MB.
+double rss_mb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+struct MemoryRun {
+    double menu = 0, most = 0, art = 0;
+    char worst[64] = {};
+};
+
+/// Every scene of the build order entered in turn as the window enters it (its art made, a
+/// few frames drawn); the resident memory after each against the one in the main menu.
+MemoryRun visit_every_scene(size_t budget, int w, int h) {
+    MemoryRun r;
+    Stage s("MainMenu", 0);
+    if (!s.ok) return r;
+    s.e.camera.screen_w = w;
+    s.e.camera.screen_h = h;
+    Offscreen off(w, h, s.e.data_dir);
+    off.renderer().set_cache_budget(budget);
+    auto enter = [&] {
+        off.renderer().prepare(s.e, s.e.camera);
+        for (int i = 0; i < 5; ++i) {
+            s.e.frame(1.0 / 60);
+            off.render(s.e);
+        }
+    };
+    enter();
+    r.menu = r.most = rss_mb();
+    std::string worst = "MainMenu";
+    for (const auto& scene : s.e.build_order()) {
+        if (!s.e.load_scene_now(scene.name)) continue;
+        enter();
+        if (rss_mb() > r.most) r.most = rss_mb(), worst = scene.name;
+        if (std::getenv("SK_MEM_DEBUG")) {
+            const RenderStats& rs = off.renderer().stats();
+            std::fprintf(stderr, "%-28s rss %6.1f MB  art %6.1f MB  in use %6.1f MB\n",
+                         scene.name.c_str(), rss_mb(), double(rs.cached_bytes) / (1 << 20),
+                         double(rs.in_use_bytes) / (1 << 20));
+        }
+    }
+    r.art = double(off.renderer().stats().cached_bytes) / (1 << 20);
+    worst.copy(r.worst, sizeof r.worst - 1);
+    return r;
+}
+
+/// range(0): the art budget in MB (0: none); range(1): the width (9:16). Each run is a process of
+/// its own, so that one run's memory does not count in the next.
+void memory_over_scenes(benchmark::State& st) {
+    for (auto _ : st) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            st.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const int w = int(st.range(1));
+            MemoryRun r = visit_every_scene(st.range(0) ? size_t(st.range(0)) << 20 : SIZE_MAX, w,
+                                            w * 16 / 9);
+            ssize_t n = write(fds[1], &r, sizeof r);
+            _exit(n == ssize_t(sizeof r) ? 0 : 1);
+        }
+        close(fds[1]);
+        MemoryRun r;
+        const bool got = child > 0 && read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+        close(fds[0]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        if (!got || r.menu <= 0) {
+            st.SkipWithError("the run did not finish");
+            return;
+        }
+        st.counters["menu_MB"] = r.menu;
+        st.counters["most_MB"] = r.most;
+        st.counters["ratio"] = r.most / r.menu;
+        st.counters["art_MB"] = r.art;
+        st.SetLabel(std::string("most after ") + r.worst);
+    }
+}
+
 }  // namespace
+
+// Resident memory over every scene at the headless size and at phone size: with no budget, the
+// shipped one (32 MB) and 1 MB (only the scene's own art is kept), side by side in one run.
+// SK_MEM_DEBUG=1 prints the memory after each scene.
+BENCHMARK(memory_over_scenes)
+    ->Args({0, 540})
+    ->Args({32, 540})
+    ->Args({1, 540})
+    ->Args({0, 1080})
+    ->Args({32, 1080})
+    ->Args({1, 1080})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A frame of each full scene; the goal is at most 4 ms.
 BENCHMARK_CAPTURE(frame_of, MainMenu, std::string("MainMenu"))->Unit(benchmark::kMillisecond);

@@ -245,6 +245,7 @@ int run(const Options& o) {
             wo.fullscreen = o.fullscreen;
 #ifdef SK_APP_HAS_SERVICES
             wo.font_file = services->settings.font;
+            wo.art_budget = size_t(services->settings.art_cache_mb) << 20;
             wo.width = services->settings.window.width;
             wo.height = services->settings.window.height;
 #endif

@@ -391,6 +391,47 @@ TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {
     EXPECT_EQ(r.stats().rasterised, 0);
 }
 
+TEST(ArtBudget, ArtBeyondTheBudgetIsLetGoAndMadeAgainTheSame) {
+    // Every shipped scene in turn, as the window enters them: its art made at the start, then
+    // a frame. Art of scenes left behind goes beyond the budget; the scene's own art stays.
+    constexpr size_t kBudget = size_t(8) << 20;
+    test::TestEngine t;
+    Offscreen bounded(540, 960, t.e.data_dir), unbounded(540, 960, t.e.data_dir);
+    bounded.renderer().set_cache_budget(kBudget);
+    unbounded.renderer().set_cache_budget(SIZE_MAX);
+    int made = 0;
+    auto enter = [&](Offscreen& off) {
+        Camera cam = t.e.camera;
+        cam.screen_w = off.width();
+        cam.screen_h = off.height();
+        made = off.renderer().prepare(t.e, cam);
+        off.render(t.e);
+        return off.image();
+    };
+    std::vector<std::string> scenes;
+    for (const auto& s : t.e.build_order()) scenes.push_back(s.name);
+    ASSERT_GT(scenes.size(), 10u);
+    Image first;
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(t.load(scene));
+        Image img = enter(bounded);
+        if (first.rgba.empty()) first = img;
+        const RenderStats& st = bounded.renderer().stats();
+        EXPECT_LE(st.cached_bytes, std::max(kBudget, st.in_use_bytes));
+        EXPECT_GT(st.in_use_bytes, 0u);
+        Image same = enter(unbounded);
+        EXPECT_TRUE(img.rgba == same.rgba) << "kept or not, the art draws the same";
+    }
+    EXPECT_GT(unbounded.renderer().stats().cached_bytes, 2 * kBudget)
+        << "the scenes' art together is well past the budget";
+    // Back to the first scene: its art went meanwhile and is made again, pixel for pixel.
+    ASSERT_TRUE(t.load(scenes.front()));
+    Image again = enter(bounded);
+    EXPECT_GT(made, 0);
+    EXPECT_TRUE(again.rgba == first.rgba);
+}
+
 TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {
     square("ghost", {2, 2}, {}, "no_such_file.svg");
     square("real", {1, 1}, {1.5f, 0, 0});

@@ -15,6 +15,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/backend_sdl/svg.hpp"
 #include "platform/services/services.hpp"
 
@@ -110,6 +114,8 @@ struct Renderer::Impl {
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
         float ppu = 0;  // the pixel scale it was made for
         uint64_t used = 0;
+        uint64_t needed = 0;  // the art pass that found an object showing it
+        size_t bytes = 0;
         SDL_Color mod{255, 255, 255, 255};
         bool flat = false;  // every pixel flat_color; the texture itself is a small swatch
         SDL_Color flat_color{255, 255, 255, 255};
@@ -159,6 +165,9 @@ struct Renderer::Impl {
     bool font_looked_up = false, font_failed = false;
     std::unordered_map<std::string, SvgFile> files;
     std::unordered_map<std::string, Tex> svg;
+    size_t svg_bytes = 0, budget = kDefaultArtBudget;
+    uint64_t need_pass = 0;  // art passes made
+    int needed_gen = -1;     // the scene generation the last pass looked at
     std::unordered_map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, Tex> texts;
     struct Wash {
@@ -190,6 +199,11 @@ struct Renderer::Impl {
     Impl(SDL_Renderer* rr, std::string dir, std::string font)
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
         ttf_ok = TTF_Init() == 0;
+#ifdef __GLIBC__
+        // Pixels of art and the surfaces they are made in get pages of their own, handed back
+        // when freed; otherwise the allocator raises the size it does so from and keeps them.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     }
     ~Impl() {
         clear();
@@ -200,15 +214,25 @@ struct Renderer::Impl {
     void clear() {
         for (auto& [k, t] : svg) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
+        release_scratch();
+        svg.clear();
+        svg_bytes = 0;
+        needed_gen = -1;
+        texts.clear();
+    }
+
+    /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
+    /// made again when a scene needs them.
+    void release_scratch() {
         for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
+        washes.clear();
         if (mask_target) SDL_DestroyTexture(mask_target);
         if (mask_out) SDL_DestroyTexture(mask_out);
         mask_target = mask_out = nullptr;
         mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
         mask_signature.clear();
-        svg.clear();
-        texts.clear();
-        washes.clear();
+        mask_alpha = {};
+        mask_pixels = {};
     }
 
     /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
@@ -433,6 +457,9 @@ struct Renderer::Impl {
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
             t.ppu = ppu;
             t.used = draw_no;
+            t.needed = need_pass;
+            t.bytes = t.tex ? (j.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
+            svg_bytes += t.bytes;
             svg.emplace(std::move(j.key), t);
         }
         jobs.clear();
@@ -479,28 +506,72 @@ struct Renderer::Impl {
         return svg_texture(p.sprite, w, h);
     }
 
-    /// Queues the art an object can show: every sprite of its collection and its particles.
-    void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
+    /// Calls fn(file, w, h) for the art an object shows (all_sprites: can show): its sprite,
+    /// or every sprite of its collection, and its particles.
+    template <class F>
+    void art_of(ObjectData& d, const Affine& m, bool all_sprites, F&& fn) {
         if (d.sprite) {
             if (all_sprites) {
                 for (const SpriteInfo& si : d.sprite->sprites) {
                     if (si.file.empty()) continue;
                     int w = 0, h = 0;
                     sprite_pixels(si, m, w, h);
-                    want(jobs, si.file, w, h);
+                    fn(si.file, w, h);
                 }
             } else if (const SpriteInfo* si = d.sprite->info(); si && !si->file.empty()) {
                 int w = 0, h = 0;
                 sprite_pixels(*si, m, w, h);
-                want(jobs, si->file, w, h);
+                fn(si->file, w, h);
             }
         }
         if (d.particles && !d.particles->preset.sprite.empty()) {
             float aspect = 1;
             int w = 0, h = 0;
             particle_pixels(d.particles->preset, aspect, w, h);
-            want(jobs, d.particles->preset.sprite, w, h);
+            fn(d.particles->preset.sprite, w, h);
         }
+    }
+
+    /// Queues the art an object can show: every sprite of its collection and its particles.
+    void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
+        art_of(d, m, all_sprites,
+               [&](const std::string& file, int w, int h) { want(jobs, file, w, h); });
+    }
+
+    /// Marks the art every living object can show (the scene, its survivors, the overlays).
+    void mark_needed(Engine& en) {
+        ++need_pass;
+        needed_gen = en.scene_generation();
+        for (ObjectData* d : en.objects())
+            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h) {
+                auto it = svg.find(texture_key(file, w, h));
+                if (it != svg.end()) it->second.needed = need_pass;
+            });
+    }
+
+    bool in_use(const Tex& t) const {
+        return t.used == draw_no || t.needed == need_pass;
+    }
+
+    /// Lets art not in use go, least recently drawn first, until what is held fits the budget.
+    void trim(Engine& en) {
+        if (svg_bytes <= budget) return;
+        if (needed_gen != en.scene_generation()) mark_needed(en);
+        std::vector<std::pair<uint64_t, const std::string*>> idle;
+        for (const auto& [key, t] : svg)
+            if (!in_use(t)) idle.emplace_back(t.used, &key);
+        std::sort(idle.begin(), idle.end());
+        for (const auto& [used, key] : idle) {
+            if (svg_bytes <= budget) break;
+            drop_svg(svg.find(*key));
+        }
+    }
+
+    std::unordered_map<std::string, Tex>::iterator drop_svg(
+        std::unordered_map<std::string, Tex>::iterator it) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        svg_bytes -= it->second.bytes;
+        return svg.erase(it);
     }
 
     TTF_Font* font(int px) {
@@ -1028,8 +1099,7 @@ struct Renderer::Impl {
         for (auto it = svg.begin(); it != svg.end();) {
             // Textures made for another window size go once they have not been used a while.
             if (it->second.ppu != ppu && draw_no - it->second.used > 60) {
-                SDL_DestroyTexture(it->second.tex);
-                it = svg.erase(it);
+                it = drop_svg(it);
             } else {
                 ++it;
             }
@@ -1068,7 +1138,11 @@ struct Renderer::Impl {
         make_all(jobs);
         draw_items(items, cam, true);
         set_clip(-1);
+        trim(en);
         stats.cached = int(svg.size());
+        stats.cached_bytes = svg_bytes;
+        for (const auto& [key, t] : svg)
+            if (in_use(t)) stats.in_use_bytes += t.bytes;
         evict();
         e = nullptr;
     }
@@ -1077,8 +1151,11 @@ struct Renderer::Impl {
         e = &en;
         ppu = cam.pixels_per_unit();
         int before = stats.rasterised;
+        release_scratch();
         for (ObjectData* d : en.objects()) want_object(jobs, *d, en.world_matrix(*d), true);
         make_all(jobs);
+        mark_needed(en);
+        trim(en);
         e = nullptr;
         return stats.rasterised - before;
     }
@@ -1096,6 +1173,9 @@ int Renderer::prepare(Engine& e, const Camera& cam) {
 }
 void Renderer::clear_cache() {
     impl_->clear();
+}
+void Renderer::set_cache_budget(size_t bytes) {
+    impl_->budget = bytes;
 }
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
@@ -1191,6 +1271,7 @@ bool save_screenshot(Engine& e, const std::string& png_path, int w, int h) {
     if (!t || t->width() != w || t->height() != h || t->data_dir() != e.data_dir ||
         t->font_file() != font)
         t = std::make_unique<Offscreen>(w, h, e.data_dir, font);
+    if (e.services) t->renderer().set_cache_budget(size_t(e.services->settings.art_cache_mb) << 20);
     t->render(e);
     return t->save_png(e, png_path);
 }

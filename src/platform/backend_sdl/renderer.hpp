@@ -21,9 +21,16 @@ namespace sk {
 /// What the last frame drew and made.
 struct RenderStats {
     int sprites = 0, texts = 0, particles = 0;
-    int rasterised = 0;  // SVG textures made during the frame
-    int cached = 0;      // SVG textures held
+    int rasterised = 0;       // SVG textures made during the frame
+    int cached = 0;           // SVG textures held
+    size_t cached_bytes = 0;  // their pixels
+    /// Of those, the bytes of art in use: drawn in the frame, or shown by an object of the
+    /// scene, its survivors or the overlays (any sprite of their collections, their particles).
+    size_t in_use_bytes = 0;
 };
+
+/// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
+constexpr size_t kDefaultArtBudget = size_t(32) << 20;
 
 /// Where the text font comes from when a renderer is given none: this path when set, else
 /// DejaVu Sans Bold found through fontconfig.
@@ -50,6 +57,9 @@ public:
     int prepare(Engine& e, const Camera& cam);
     /// Drops every cached texture.
     void clear_cache();
+    /// Art not in use is let go, least recently drawn first, once the art held passes this
+    /// many bytes; art in use is kept whatever it costs.
+    void set_cache_budget(size_t bytes);
 
     /// The colour behind everything; unset, the scene's own (Engine::background).
     std::optional<Color> background;

@@ -244,6 +244,7 @@ int run_window(Engine& e, const WindowOptions& o) {
     bool pacing_told = false;
 
     Renderer draw(w.ren, e.data_dir, o.font_file);
+    draw.set_cache_budget(o.art_budget);
     PointerTracker pointer;
     bool cursor_shown = true;
     int scene_gen = -1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/backend_sdl/renderer.hpp"
 #include "platform/engine.hpp"
 
 namespace sk {
@@ -16,6 +17,7 @@ struct WindowOptions {
     bool fullscreen = false;  // F11 toggles it while running
     bool vsync = true;
     std::string font_file;  // "" : set_font_path(), else DejaVu Sans Bold through fontconfig
+    size_t art_budget = kDefaultArtBudget;  // bytes of rasterised art kept
     /// Stops after that many frames (0: until the window closes or the game quits).
     int64_t max_frames = 0;
 };

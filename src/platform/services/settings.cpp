@@ -257,6 +257,7 @@ Settings parse_settings(const std::string& text, const std::string& label, Log* 
     r.boolean("/parental_gate", s.parental_gate);
     r.string("/package_identifier", s.package_identifier);
     r.string("/font", s.font);
+    r.integer("/art_cache_mb", s.art_cache_mb, 8, 65536);
     r.report_unknown();
     return s;
 }
