@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -192,6 +194,9 @@ struct Renderer::Impl {
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
     std::vector<Job> jobs;
+    std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
+    bool shown_valid = false;                  // the target shows shown_words
+    bool skip_unchanged = false;
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     bool ttf_ok = false;
@@ -219,6 +224,7 @@ struct Renderer::Impl {
         svg_bytes = 0;
         needed_gen = -1;
         texts.clear();
+        shown_valid = false;
     }
 
     /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
@@ -1114,17 +1120,102 @@ struct Renderer::Impl {
         }
     }
 
+    // --- frames that change nothing ------------------------------------------------------
+
+    /// Everything the frame's picture is made from, word by word: the same words, the same
+    /// picture. False when the frame cannot be the same as any other (live particles).
+    bool frame_words(const Camera& cam, Color back, std::vector<uint32_t>& w) {
+        w.clear();
+        auto num = [&](float f) { w.push_back(std::bit_cast<uint32_t>(f)); };
+        auto colour = [&](Color c) {
+            for (float f : {c.r, c.g, c.b, c.a}) num(f);
+        };
+        auto matrix = [&](const Affine& m) {
+            for (const auto& row : m.m)
+                for (float f : row) num(f);
+            for (float f : {m.t.x, m.t.y, m.t.z}) num(f);
+        };
+        auto text = [&](const std::string& s) {
+            const uint64_t h = std::hash<std::string>{}(s);
+            w.push_back(uint32_t(h));
+            w.push_back(uint32_t(h >> 32));
+            w.push_back(uint32_t(s.size()));
+        };
+        const Vec3 o = cam.world_to_screen({0, 0, 0}), u = cam.world_to_screen({1, 1, 0});
+        for (float f : {o.x, o.y, u.x, u.y, ppu}) num(f);
+        w.push_back(uint32_t(cam.screen_w));
+        w.push_back(uint32_t(cam.screen_h));
+        colour(back);
+        for (const SDL_Rect& c : clips)
+            for (int v : {c.x, c.y, c.w, c.h}) w.push_back(uint32_t(v));
+        std::function<bool(const std::vector<Item>&)> list = [&](const std::vector<Item>& its) {
+            for (const Item& it : its) {
+                if (it.kind == kParticles) return false;
+                w.insert(w.end(), {uint32_t(it.kind), uint32_t(it.d->serial),
+                                   uint32_t(it.d->serial >> 32), uint32_t(it.order),
+                                   uint32_t(it.clip), uint32_t(it.group), uint32_t(it.masked)});
+                num(it.z);
+                matrix(it.m);
+                if (it.kind == kSprite) {
+                    const Sprite& sp = *it.d->sprite;
+                    const SpriteInfo& si = *sp.info();
+                    w.insert(w.end(), {uint32_t(sp.current), uint32_t(sp.flip_x)});
+                    colour(sp.color);
+                    text(si.file);
+                    for (float f : {si.size.x, si.size.y, si.pivot.x, si.pivot.y}) num(f);
+                } else if (it.kind == kText) {
+                    const Text& tx = *it.d->text;
+                    text(tx.text);
+                    num(tx.size);
+                    w.push_back(uint32_t(tx.align));
+                    colour(tx.color);
+                } else if (it.kind == kMasked) {
+                    const Group& g = groups[size_t(it.masked)];
+                    Affine sm;
+                    if (const ObjectData* shape = shape_of(g, sm)) {
+                        const SpriteInfo& si = *shape->sprite->info();
+                        w.insert(w.end(), {uint32_t(shape->serial), uint32_t(shape->serial >> 32),
+                                           uint32_t(shape->sprite->current)});
+                        text(si.file);
+                        for (float f : {si.size.x, si.size.y, si.pivot.x, si.pivot.y}) num(f);
+                        matrix(sm);
+                    }
+                    w.push_back(uint32_t(g.items.size()));
+                    if (!list(g.items)) return false;
+                }
+            }
+            return true;
+        };
+        return list(items);
+    }
+
+    /// Whether the frame would draw what the target shows already (and may be left alone).
+    bool unchanged(const Camera& cam, Color back) {
+        const bool comparable = frame_words(cam, back, words);
+        const bool same = comparable && shown_valid && words == shown_words;
+        shown_words.swap(words);
+        shown_valid = comparable;
+        return same;
+    }
+
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
         e = &en;
-        stats = {};
         ppu = cam.pixels_per_unit();
         Color back = bg.value_or(en.background);
+        gather(en, cam);
+        if (skip_unchanged && unchanged(cam, back)) {
+            // The picture on the target is this frame's already.
+            stats.rasterised = 0;
+            stats.skipped = true;
+            e = nullptr;
+            return;
+        }
+        stats = {};
         clip_set = -2;
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
         SDL_RenderClear(r);
-        gather(en, cam);
         // Art the frame needs and lacks is made first, all of it at once.
         for (const Item& it : items)
             if (it.kind == kSprite || it.kind == kParticles) want_object(jobs, *it.d, it.m, false);
@@ -1176,6 +1267,13 @@ void Renderer::clear_cache() {
 }
 void Renderer::set_cache_budget(size_t bytes) {
     impl_->budget = bytes;
+}
+void Renderer::skip_unchanged_frames(bool on) {
+    impl_->skip_unchanged = on;
+    impl_->shown_valid = false;
+}
+void Renderer::redraw() {
+    impl_->shown_valid = false;
 }
 const RenderStats& Renderer::stats() const {
     return impl_->stats;

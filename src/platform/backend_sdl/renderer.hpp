@@ -27,6 +27,9 @@ struct RenderStats {
     /// Of those, the bytes of art in use: drawn in the frame, or shown by an object of the
     /// scene, its survivors or the overlays (any sprite of their collections, their particles).
     size_t in_use_bytes = 0;
+    /// The frame would have drawn what the target shows already, so nothing was drawn (only
+    /// with skip_unchanged_frames; the other counts are the last drawn frame's).
+    bool skipped = false;
 };
 
 /// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
@@ -47,7 +50,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Clears to the background and draws the engine's current state as cam sees it (cam's
-    /// screen size is the size of the target in pixels). Does not present.
+    /// screen size is the size of the target in pixels). Does not present. With
+    /// skip_unchanged_frames, a frame that would draw exactly what the last one drew is not
+    /// drawn at all (stats().skipped), and the target keeps the last frame's picture.
     void draw(Engine& e, const Camera& cam);
     void draw(Engine& e) { draw(e, e.camera); }
 
@@ -60,6 +65,11 @@ public:
     /// Art not in use is let go, least recently drawn first, once the art held passes this
     /// many bytes; art in use is kept whatever it costs.
     void set_cache_budget(size_t bytes);
+    /// Frames that change nothing are left undrawn (a window that presents only what was
+    /// drawn); off by default.
+    void skip_unchanged_frames(bool on);
+    /// The target lost its picture (a window uncovered, a device reset): draw the next frame.
+    void redraw();
 
     /// The colour behind everything; unset, the scene's own (Engine::background).
     std::optional<Color> background;

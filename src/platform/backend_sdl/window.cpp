@@ -245,6 +245,8 @@ int run_window(Engine& e, const WindowOptions& o) {
 
     Renderer draw(w.ren, e.data_dir, o.font_file);
     draw.set_cache_budget(o.art_budget);
+    // A frame that would show what the window shows already is neither drawn nor presented.
+    draw.skip_unchanged_frames(true);
     PointerTracker pointer;
     bool cursor_shown = true;
     int scene_gen = -1;
@@ -305,7 +307,12 @@ int run_window(Engine& e, const WindowOptions& o) {
                 case SDL_KEYUP:
                     if (is_back_key(ev.key.keysym)) pointer.back(false);
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    draw.redraw();
+                    break;
                 case SDL_WINDOWEVENT:
+                    draw.redraw();  // uncovered, shown, resized: the picture is made again
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && e.audio_backend)
                         e.audio_backend->pause_all(true);
                     else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && e.audio_backend)
@@ -354,7 +361,7 @@ int run_window(Engine& e, const WindowOptions& o) {
             draw.prepare(e, e.camera);
         }
         draw.draw(e);
-        SDL_RenderPresent(w.ren);
+        if (!draw.stats().skipped) SDL_RenderPresent(w.ren);
 
         if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
         // Never faster than the display: a present that came back at once is waited out here.
