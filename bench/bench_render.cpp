@@ -42,14 +42,16 @@ struct Stage {
         services.reset();
     }
     bool ok = false;
+    /// Whether the scene loaded; if not, the benchmark is skipped with a line naming it.
+    bool ready(benchmark::State& st, const std::string& scene) {
+        if (!ok) st.SkipWithError(("cannot load " + scene).c_str());
+        return ok;
+    }
 };
 
 void frame_of(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 5.0);
-    if (!s.ok) {
-        st.SkipWithError(("cannot load " + scene).c_str());
-        return;
-    }
+    if (!s.ready(st, scene)) return;
     Offscreen off(kW, kH, s.e.data_dir);
     off.render(s.e);  // the art is made once, as at scene start
     for (auto _ : st) off.render(s.e);
@@ -58,12 +60,31 @@ void frame_of(benchmark::State& st, const std::string& scene) {
                 " texts, " + std::to_string(r.particles) + " particles");
 }
 
+/// A frame of play and its drawing, as the window draws it (range(0) 1: unchanged frames
+/// skipped, still items from a layer) or afresh (0); the engine's own frame is in both.
+void played_frame(benchmark::State& st, const std::string& scene) {
+    Stage s(scene, 2.0);
+    if (!s.ready(st, scene)) return;
+    Offscreen off(kW, kH, s.e.data_dir);
+    off.renderer().skip_unchanged_frames(st.range(0) != 0);
+    off.renderer().compose_still_layers(st.range(0) != 0);
+    off.render(s.e);
+    int64_t layered = 0, skipped = 0;
+    for (auto _ : st) {
+        s.e.frame(1.0 / 60);
+        off.render(s.e);
+        layered += off.renderer().stats().from_layer;
+        skipped += off.renderer().stats().skipped;
+    }
+    const RenderStats& r = off.renderer().stats();
+    st.counters["items_from_layer"] = double(layered) / double(st.iterations());
+    st.counters["skipped"] = double(skipped) / double(st.iterations());
+    st.SetLabel(scene + ": " + std::to_string(r.sprites) + " sprites");
+}
+
 void rasterise_scene(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 0);
-    if (!s.ok) {
-        st.SkipWithError(("cannot load " + scene).c_str());
-        return;
-    }
+    if (!s.ready(st, scene)) return;
     Offscreen off(kW, kH, s.e.data_dir);
     Camera cam = s.e.camera;
     int made = 0;
@@ -177,6 +198,20 @@ BENCHMARK(memory_over_scenes)
 BENCHMARK_CAPTURE(frame_of, MainMenu, std::string("MainMenu"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frame_of, Scene1, std::string("Scene1"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frame_of, showcase, std::string("showcase"))->Unit(benchmark::kMillisecond);
+
+// A frame of play drawn afresh (0) and as the window draws it (1), side by side.
+BENCHMARK_CAPTURE(played_frame, MainMenu, std::string("MainMenu"))
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(played_frame, Scene1, std::string("Scene1"))
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(played_frame, candyeat, std::string("candyeat"))
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Every SVG of a scene made at the size in use; the goal is a scene start of at most 150 ms.
 BENCHMARK_CAPTURE(rasterise_scene, MainMenu, std::string("MainMenu"))

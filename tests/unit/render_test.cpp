@@ -437,6 +437,7 @@ TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
     // change they show the same picture, and only the first notices nothing changed.
     Offscreen every(kW, kH, t.e.data_dir);
     off.renderer().skip_unchanged_frames(true);
+    off.renderer().compose_still_layers(true);
     Obj a = square("a", {2, 2}, {-1, 0, 0});
     a.data()->sprite->sprites.push_back(
         SpriteInfo{"b", fixture("halves.svg"), {2, 2}, {0.5f, 0.5f}});
@@ -498,12 +499,15 @@ TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
     EXPECT_FALSE(off.renderer().stats().skipped);
 }
 
-TEST(UnchangedFrames, EveryShippedSceneLooksTheSameWhenTheyAreSkipped) {
-    // Each scene plays its first two seconds (entries, idle animations, tweens) drawn both
-    // ways, compared frame by frame.
+TEST(UnchangedFrames, EveryShippedSceneLooksTheSameSkippedAndLayered) {
+    // Each scene plays its first two seconds (entries, idle animations, tweens) drawn as the
+    // window draws it (unchanged frames skipped, still items from a layer) and afresh every
+    // frame, compared frame by frame.
     test::TestEngine t;
     Offscreen skipping(270, 480, t.e.data_dir), every(270, 480, t.e.data_dir);
     skipping.renderer().skip_unchanged_frames(true);
+    skipping.renderer().compose_still_layers(true);
+    int layered = 0;
     t.e.camera.screen_w = 270;
     t.e.camera.screen_h = 480;
     int skipped = 0, drawn = 0;
@@ -515,6 +519,8 @@ TEST(UnchangedFrames, EveryShippedSceneLooksTheSameWhenTheyAreSkipped) {
             skipping.render(t.e);
             every.render(t.e);
             (skipping.renderer().stats().skipped ? skipped : drawn)++;
+            if (!skipping.renderer().stats().skipped && skipping.renderer().stats().from_layer > 0)
+                ++layered;
             if (skipping.image().rgba != every.image().rgba) {
                 ADD_FAILURE() << "frame " << f << " differs";
                 break;
@@ -524,6 +530,7 @@ TEST(UnchangedFrames, EveryShippedSceneLooksTheSameWhenTheyAreSkipped) {
     // Most scenes always have something moving (a hint, a loop); a few stand still a while.
     EXPECT_GT(skipped, 0) << "still frames are left alone";
     EXPECT_GT(drawn, 1000) << "moving ones are drawn";
+    EXPECT_GT(layered, drawn / 2) << "over the still layer, mostly";
 }
 
 TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {

@@ -131,6 +131,16 @@ TEST(FramePacer, WaitsOutAPresentThatDidNotWaitForTheDisplay) {
     }
 }
 
+TEST(Window, OpenGLDrawnByTheProcessorIsKnown) {
+    EXPECT_TRUE(software_gl("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(software_gl("softpipe"));
+    EXPECT_TRUE(software_gl("Software Rasterizer"));
+    EXPECT_TRUE(software_gl("Google SwiftShader"));
+    EXPECT_FALSE(software_gl("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(software_gl("NVIDIA GeForce GTX 1060/PCIe/SSE2"));
+    EXPECT_FALSE(software_gl(nullptr));
+}
+
 TEST(Window, NoDisplayIsNamedWhateverTheFallback) {
     struct Case {
         const char* driver;

@@ -32,6 +32,7 @@ constexpr int kMaxFontPx = 400;
 constexpr size_t kMaxWorkers = 8;         // threads rasterising art at once
 constexpr int64_t kBandPixels = 1 << 18;  // art larger than this is rasterised in bands
 constexpr int kMaxBands = 8;
+constexpr size_t kLayerMin = 2;  // still items worth a layer of their own
 
 std::string& font_override() {
     static std::string path;
@@ -195,8 +196,18 @@ struct Renderer::Impl {
     int clip_set = -2;
     std::vector<Job> jobs;
     std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
+    std::vector<size_t> ends, shown_ends;      // where each top-level item's words end
+    size_t head_end = 0, shown_head = 0;       // where the camera's and the clips' words end
     bool shown_valid = false;                  // the target shows shown_words
     bool skip_unchanged = false;
+    // The still layer: the frame's first items, unchanged since the frame before, composed
+    // once on the background and copied whole while they stay so.
+    bool still_layers = false;
+    size_t still = 0;  // this frame's still items
+    SDL_Texture* layer = nullptr;
+    int layer_w = 0, layer_h = 0;
+    size_t layer_items = 0;
+    std::vector<uint32_t> layer_words;
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     bool ttf_ok = false;
@@ -239,6 +250,11 @@ struct Renderer::Impl {
         mask_signature.clear();
         mask_alpha = {};
         mask_pixels = {};
+        if (layer) SDL_DestroyTexture(layer);
+        layer = nullptr;
+        layer_w = layer_h = 0;
+        layer_items = 0;
+        layer_words.clear();
     }
 
     /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
@@ -763,12 +779,13 @@ struct Renderer::Impl {
     }
 
     /// Makes sure a texture of at least w x h with that access exists in slot.
-    bool ensure_texture(SDL_Texture*& slot, int& sw, int& sh, int w, int h, int access) {
+    bool ensure_texture(SDL_Texture*& slot, int& sw, int& sh, int w, int h, int access,
+                        Uint32 format = SDL_PIXELFORMAT_RGBA32) {
         if (slot && sw >= w && sh >= h) return true;
         if (slot) SDL_DestroyTexture(slot);
         sw = std::max(sw, w);
         sh = std::max(sh, h);
-        slot = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, access, sw, sh);
+        slot = SDL_CreateTexture(r, format, access, sw, sh);
         if (!slot) {
             error_once("mask texture",
                        std::string("cannot make a mask texture: ") + SDL_GetError());
@@ -1186,16 +1203,84 @@ struct Renderer::Impl {
             }
             return true;
         };
-        return list(items);
+        ends.clear();
+        head_end = w.size();
+        for (const Item& it : items) {
+            if (!list({it})) return false;
+            ends.push_back(w.size());
+        }
+        return true;
     }
 
     /// Whether the frame would draw what the target shows already (and may be left alone).
+    /// Keeps the frame's words for the still layer and the next frame.
     bool unchanged(const Camera& cam, Color back) {
         const bool comparable = frame_words(cam, back, words);
         const bool same = comparable && shown_valid && words == shown_words;
+        still = still_prefix();
         shown_words.swap(words);
+        shown_ends.swap(ends);
+        shown_head = head_end;
         shown_valid = comparable;
         return same;
+    }
+
+    /// How many of the frame's first items are as they were the frame before (sprites and texts
+    /// only: particles and masked groups end the run).
+    size_t still_prefix() const {
+        if (!shown_valid && shown_words.empty()) return 0;
+        if (head_end != shown_head ||
+            !std::equal(words.begin(), words.begin() + long(head_end), shown_words.begin()))
+            return 0;
+        size_t k = 0;
+        for (; k < ends.size() && k < shown_ends.size(); ++k) {
+            const int kind = items[k].kind;
+            if ((kind != kSprite && kind != kText) || ends[k] != shown_ends[k] ||
+                !std::equal(words.begin() + long(k ? ends[k - 1] : head_end),
+                            words.begin() + long(ends[k]),
+                            shown_words.begin() + long(k ? ends[k - 1] : head_end)))
+                break;
+        }
+        return k;
+    }
+
+    /// Draws the frame's first still items from the still layer, composing it again when they
+    /// are not the ones it holds; returns how many items it stands for (0: none drawn).
+    size_t draw_still_layer(const Camera& cam, Color back) {
+        if (still < kLayerMin) return 0;
+        const size_t upto = ends[still - 1];
+        const bool holds = layer && layer_items <= still &&
+                           layer_words.size() == ends[layer_items - 1] &&
+                           std::equal(layer_words.begin(), layer_words.end(), words.begin());
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        if (!holds) {
+            // The frame's own format, so that art blends into the layer as into the frame: the
+            // window's, or the offscreen surface's.
+            SDL_Window* win = SDL_RenderGetWindow(r);
+            Uint32 format = win ? SDL_GetWindowPixelFormat(win) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+            if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+            if (!ensure_texture(layer, layer_w, layer_h, ow, oh, SDL_TEXTUREACCESS_TARGET, format))
+                return 0;
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+            SDL_Texture* before = SDL_GetRenderTarget(r);
+            SDL_SetRenderTarget(r, layer);
+            clip_set = -2;
+            set_clip(-1);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
+            SDL_RenderClear(r);
+            const std::vector<Item> part(items.begin(), items.begin() + long(still));
+            draw_items(part, cam, true);
+            SDL_SetRenderTarget(r, before);
+            clip_set = -2;
+            set_clip(-1);
+            layer_items = still;
+            layer_words.assign(words.begin(), words.begin() + long(upto));
+        }
+        SDL_Rect all{0, 0, ow, oh};
+        SDL_RenderCopy(r, layer, &all, &all);
+        return layer_items;
     }
 
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
@@ -1203,7 +1288,8 @@ struct Renderer::Impl {
         ppu = cam.pixels_per_unit();
         Color back = bg.value_or(en.background);
         gather(en, cam);
-        if (skip_unchanged && unchanged(cam, back)) {
+        const bool same = (skip_unchanged || still_layers) && unchanged(cam, back);
+        if (skip_unchanged && same) {
             // The picture on the target is this frame's already.
             stats.rasterised = 0;
             stats.skipped = true;
@@ -1227,7 +1313,14 @@ struct Renderer::Impl {
             if (ObjectData* shape = shape_of(g, sm)) want_object(jobs, *shape, sm, false);
         }
         make_all(jobs);
-        draw_items(items, cam, true);
+        const size_t from = still_layers ? draw_still_layer(cam, back) : 0;
+        stats.from_layer = int(from);
+        if (from == 0) {
+            draw_items(items, cam, true);
+        } else {
+            const std::vector<Item> rest(items.begin() + long(from), items.end());
+            draw_items(rest, cam, true);
+        }
         set_clip(-1);
         trim(en);
         stats.cached = int(svg.size());
@@ -1274,6 +1367,12 @@ void Renderer::skip_unchanged_frames(bool on) {
 }
 void Renderer::redraw() {
     impl_->shown_valid = false;
+}
+void Renderer::compose_still_layers(bool on) {
+    impl_->still_layers = on;
+    impl_->shown_valid = false;
+    impl_->layer_items = 0;
+    impl_->layer_words.clear();
 }
 const RenderStats& Renderer::stats() const {
     return impl_->stats;

@@ -30,6 +30,7 @@ struct RenderStats {
     /// The frame would have drawn what the target shows already, so nothing was drawn (only
     /// with skip_unchanged_frames; the other counts are the last drawn frame's).
     bool skipped = false;
+    int from_layer = 0;  // items copied from the still layer rather than drawn
 };
 
 /// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
@@ -70,6 +71,10 @@ public:
     void skip_unchanged_frames(bool on);
     /// The target lost its picture (a window uncovered, a device reset): draw the next frame.
     void redraw();
+    /// The frame's first sprites and texts that did not change since the frame before are
+    /// composed once on the background into a layer of the target's size and copied whole
+    /// while they stay so; the rest is drawn over it as usual. Off by default.
+    void compose_still_layers(bool on);
 
     /// The colour behind everything; unset, the scene's own (Engine::background).
     std::optional<Color> background;

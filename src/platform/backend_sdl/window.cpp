@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,29 @@ std::string no_display_here() {
     return no_display_reason(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                              std::getenv("WAYLAND_DISPLAY"));
 }
+
+bool software_gl(const char* gl_renderer) {
+    if (!gl_renderer) return false;
+    std::string name(gl_renderer);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft :
+         {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+/// The GL_RENDERER string of an OpenGL renderer's context, null for other renderers.
+const char* gl_renderer_name(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6))
+        return nullptr;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    return get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+}
+}  // namespace
 
 // --- the one pointer ---------------------------------------------------------------------------
 
@@ -232,6 +256,16 @@ int run_window(Engine& e, const WindowOptions& o) {
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w.ren = SDL_CreateRenderer(w.win, -1, rflags);
+    if (w.ren && software_gl(gl_renderer_name(w.ren))) {
+        // OpenGL drawn by the processor costs many times what SDL's own software drawing does
+        // (every thread of the rasteriser wakes for each sprite): draw in software and show
+        // the window's pixels directly.
+        e.log.debug(std::string("OpenGL is drawn in software (") + gl_renderer_name(w.ren) +
+                    "): the window draws with SDL's software renderer");
+        SDL_DestroyRenderer(w.ren);
+        w.ren = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!w.ren) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
     if (!w.ren) {
         e.log.error(std::string("cannot draw in the window: ") + SDL_GetError());
@@ -247,6 +281,7 @@ int run_window(Engine& e, const WindowOptions& o) {
     draw.set_cache_budget(o.art_budget);
     // A frame that would show what the window shows already is neither drawn nor presented.
     draw.skip_unchanged_frames(true);
+    draw.compose_still_layers(true);
     PointerTracker pointer;
     bool cursor_shown = true;
     int scene_gen = -1;

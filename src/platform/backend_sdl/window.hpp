@@ -44,6 +44,10 @@ private:
     bool pacing_ = false;
 };
 
+/// Whether an OpenGL renderer's name (GL_RENDERER) is one drawn by the processor (llvmpipe,
+/// softpipe, swrast...): the window then draws with SDL's software renderer instead.
+bool software_gl(const char* gl_renderer);
+
 /// Why the window is not opened, or "" when it may be: SDL fell back to a driver that shows
 /// nothing ("offscreen", "dummy") although nobody asked for it in SDL_VIDEODRIVER, or found no
 /// driver at all (driver null). The reason is one line that names the headless runner.
