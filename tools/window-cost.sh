@@ -33,17 +33,15 @@ cc -O2 -o "$work/trivial-window" tools/trivial-window.c $(pkg-config --cflags --
 # A screen of its own; the game's window fits 90% of its height (9:16), the reference is
 # given the same size.
 sw=1200 sh=2134
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    display=":$n"
-    break
-done
-Xvfb "$display" -screen 0 "${sw}x${sh}x24" -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 "${sw}x${sh}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
     sleep 0.1
 done
+[ -s "$work/display" ] || { echo "window-cost: Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
 wh=$((sh * 9 / 10))
 ww=$((wh * 9 / 16))
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
