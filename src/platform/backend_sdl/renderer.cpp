@@ -1249,7 +1249,7 @@ struct Renderer::Impl {
     size_t draw_still_layer(const Camera& cam, Color back) {
         if (still < kLayerMin) return 0;
         const size_t upto = ends[still - 1];
-        const bool holds = layer && layer_items <= still &&
+        const bool holds = layer && layer_items > 0 && layer_items <= still &&
                            layer_words.size() == ends[layer_items - 1] &&
                            std::equal(layer_words.begin(), layer_words.end(), words.begin());
         int ow = 0, oh = 0;
