@@ -1,9 +1,14 @@
 // Drawing costs at phone size (1080×1920) with the software renderer, the one headless runs and
-// screenshots use: one frame of a whole scene with its art already made, and making every piece
-// of a scene's art when the scene starts.
+// screenshots use: one frame of a whole scene with its art already made, making every piece of
+// a scene's art when the scene starts, and the memory held after visiting every scene.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -37,14 +42,16 @@ struct Stage {
         services.reset();
     }
     bool ok = false;
+    /// Whether the scene loaded; if not, the benchmark is skipped with a line naming it.
+    bool ready(benchmark::State& st, const std::string& scene) {
+        if (!ok) st.SkipWithError(("cannot load " + scene).c_str());
+        return ok;
+    }
 };
 
 void frame_of(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 5.0);
-    if (!s.ok) {
-        st.SkipWithError(("cannot load " + scene).c_str());
-        return;
-    }
+    if (!s.ready(st, scene)) return;
     Offscreen off(kW, kH, s.e.data_dir);
     off.render(s.e);  // the art is made once, as at scene start
     for (auto _ : st) off.render(s.e);
@@ -53,12 +60,31 @@ void frame_of(benchmark::State& st, const std::string& scene) {
                 " texts, " + std::to_string(r.particles) + " particles");
 }
 
+/// A frame of play and its drawing, as the window draws it (range(0) 1: unchanged frames
+/// skipped, still items from a layer) or afresh (0); the engine's own frame is in both.
+void played_frame(benchmark::State& st, const std::string& scene) {
+    Stage s(scene, 2.0);
+    if (!s.ready(st, scene)) return;
+    Offscreen off(kW, kH, s.e.data_dir);
+    off.renderer().skip_unchanged_frames(st.range(0) != 0);
+    off.renderer().compose_still_layers(st.range(0) != 0);
+    off.render(s.e);
+    int64_t layered = 0, skipped = 0;
+    for (auto _ : st) {
+        s.e.frame(1.0 / 60);
+        off.render(s.e);
+        layered += off.renderer().stats().from_layer;
+        skipped += off.renderer().stats().skipped;
+    }
+    const RenderStats& r = off.renderer().stats();
+    st.counters["items_from_layer"] = double(layered) / double(st.iterations());
+    st.counters["skipped"] = double(skipped) / double(st.iterations());
+    st.SetLabel(scene + ": " + std::to_string(r.sprites) + " sprites");
+}
+
 void rasterise_scene(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 0);
-    if (!s.ok) {
-        st.SkipWithError(("cannot load " + scene).c_str());
-        return;
-    }
+    if (!s.ready(st, scene)) return;
     Offscreen off(kW, kH, s.e.data_dir);
     Camera cam = s.e.camera;
     int made = 0;
@@ -69,12 +95,123 @@ void rasterise_scene(benchmark::State& st, const std::string& scene) {
     st.SetLabel(scene + ": " + std::to_string(made) + " textures");
 }
 
+/// The resident memory of this process, in MB.
+double rss_mb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+struct MemoryRun {
+    double menu = 0, most = 0, art = 0;
+    char worst[64] = {};
+};
+
+/// Every scene of the build order entered in turn as the window enters it (its art made, a
+/// few frames drawn); the resident memory after each against the one in the main menu.
+MemoryRun visit_every_scene(size_t budget, int w, int h) {
+    MemoryRun r;
+    Stage s("MainMenu", 0);
+    if (!s.ok) return r;
+    s.e.camera.screen_w = w;
+    s.e.camera.screen_h = h;
+    Offscreen off(w, h, s.e.data_dir);
+    off.renderer().set_cache_budget(budget);
+    auto enter = [&] {
+        off.renderer().prepare(s.e, s.e.camera);
+        for (int i = 0; i < 5; ++i) {
+            s.e.frame(1.0 / 60);
+            off.render(s.e);
+        }
+    };
+    enter();
+    r.menu = r.most = rss_mb();
+    std::string worst = "MainMenu";
+    for (const auto& scene : s.e.build_order()) {
+        if (!s.e.load_scene_now(scene.name)) continue;
+        enter();
+        if (rss_mb() > r.most) r.most = rss_mb(), worst = scene.name;
+        if (std::getenv("SK_MEM_DEBUG")) {
+            const RenderStats& rs = off.renderer().stats();
+            std::fprintf(stderr, "%-28s rss %6.1f MB  art %6.1f MB  in use %6.1f MB\n",
+                         scene.name.c_str(), rss_mb(), double(rs.cached_bytes) / (1 << 20),
+                         double(rs.in_use_bytes) / (1 << 20));
+        }
+    }
+    r.art = double(off.renderer().stats().cached_bytes) / (1 << 20);
+    worst.copy(r.worst, sizeof r.worst - 1);
+    return r;
+}
+
+/// range(0): the art budget in MB (0: none); range(1): the width (9:16). Each run is a process of
+/// its own, so that one run's memory does not count in the next.
+void memory_over_scenes(benchmark::State& st) {
+    for (auto _ : st) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            st.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const int w = int(st.range(1));
+            MemoryRun r = visit_every_scene(st.range(0) ? size_t(st.range(0)) << 20 : SIZE_MAX, w,
+                                            w * 16 / 9);
+            ssize_t n = write(fds[1], &r, sizeof r);
+            _exit(n == ssize_t(sizeof r) ? 0 : 1);
+        }
+        close(fds[1]);
+        MemoryRun r;
+        const bool got = child > 0 && read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+        close(fds[0]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        if (!got || r.menu <= 0) {
+            st.SkipWithError("the run did not finish");
+            return;
+        }
+        st.counters["menu_MB"] = r.menu;
+        st.counters["most_MB"] = r.most;
+        st.counters["ratio"] = r.most / r.menu;
+        st.counters["art_MB"] = r.art;
+        st.SetLabel(std::string("most after ") + r.worst);
+    }
+}
+
 }  // namespace
+
+// Resident memory over every scene at the headless size and at phone size: with no budget, the
+// shipped one (32 MB) and 1 MB (only the scene's own art is kept), side by side in one run.
+// SK_MEM_DEBUG=1 prints the memory after each scene.
+BENCHMARK(memory_over_scenes)
+    ->Args({0, 540})
+    ->Args({32, 540})
+    ->Args({1, 540})
+    ->Args({0, 1080})
+    ->Args({32, 1080})
+    ->Args({1, 1080})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A frame of each full scene; the goal is at most 4 ms.
 BENCHMARK_CAPTURE(frame_of, MainMenu, std::string("MainMenu"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frame_of, Scene1, std::string("Scene1"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frame_of, showcase, std::string("showcase"))->Unit(benchmark::kMillisecond);
+
+// A frame of play drawn afresh (0) and as the window draws it (1), side by side.
+BENCHMARK_CAPTURE(played_frame, MainMenu, std::string("MainMenu"))
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(played_frame, Scene1, std::string("Scene1"))
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(played_frame, candyeat, std::string("candyeat"))
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Every SVG of a scene made at the size in use; the goal is a scene start of at most 150 ms.
 BENCHMARK_CAPTURE(rasterise_scene, MainMenu, std::string("MainMenu"))

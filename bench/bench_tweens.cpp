@@ -2,9 +2,13 @@
 // kind, moves of children (through the parent's transform) and a churn of immediate tweens.
 //
 // "per_tween" is the time of one tween's update (the phase's time divided by its tweens).
+//
+// BM_Teardown destroys 1,000 and then 8,000 objects that carry tweens (a scene change), side
+// by side in each iteration, and reports both times and their ratio (linear teardown: about 8).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -126,6 +130,40 @@ void BM_ImmediateChurn(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * (live + churn));
 }
 BENCHMARK(BM_ImmediateChurn);
+
+/// Builds n objects with two tweens each, half of them children of one holder, and times the
+/// scene change that destroys them all.
+double teardown_ms(int n) {
+    Bench b;
+    b.e.make_current();
+    Obj holder = b.e.create("holder");
+    for (int i = 0; i < n; ++i) {
+        Obj o = i % 2 ? b.e.create(name("c", i), holder) : b.root(i, true);
+        tw::move(o, {1, 2, 0}, 2).loops(-1, LoopType::Yoyo);
+        tw::scale(o, {2, 2, 2}, 1);
+    }
+    b.e.frame(kDt);
+    const auto t0 = std::chrono::steady_clock::now();
+    b.e.load_scene_text(R"({"name": "empty", "objects": []})", "empty");
+    const auto t1 = std::chrono::steady_clock::now();
+    if (b.e.tweens.live_count() != 0 || b.e.tweens.all().size() != 0) std::abort();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+void BM_Teardown(benchmark::State& st) {
+    double small = 0, large = 0;
+    for (auto _ : st) {
+        const double a = teardown_ms(1000), b = teardown_ms(8000);
+        small += a;
+        large += b;
+        st.SetIterationTime((a + b) / 1000);
+    }
+    const double k = double(st.iterations());
+    st.counters["ms_1k"] = small / k;
+    st.counters["ms_8k"] = large / k;
+    st.counters["ratio_8k_1k"] = large / small;
+}
+BENCHMARK(BM_Teardown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -173,6 +173,15 @@ bool load_first_scene(Engine& e, const Options& o) {
 
 int run(const Options& o) {
     if (o.headless) use_dummy_drivers();
+#ifdef SK_APP_HAS_WINDOW
+    // Without a display the window would open nowhere and run unseen: say so before anything
+    // (the sound, the probing of displays) writes lines of its own.
+    if (!o.headless)
+        if (std::string why = no_display_here(); !why.empty()) {
+            std::fprintf(stderr, "sunny-kitchen: %s\n", why.c_str());
+            return 1;
+        }
+#endif
     Engine engine(data_dir(o));
     engine.make_current();
     engine.log.verbose = o.verbose;
@@ -236,6 +245,7 @@ int run(const Options& o) {
             wo.fullscreen = o.fullscreen;
 #ifdef SK_APP_HAS_SERVICES
             wo.font_file = services->settings.font;
+            wo.art_budget = size_t(services->settings.art_cache_mb) << 20;
             wo.width = services->settings.window.width;
             wo.height = services->settings.window.height;
 #endif

@@ -117,8 +117,9 @@ ObjectData* Engine::alloc() {
     } else {
         idx = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        gens_.push_back(0);
     }
-    uint32_t gen = slots_[idx] ? slots_[idx]->id.gen + 1 : 1;
+    const uint32_t gen = ++gens_[idx];
     slots_[idx] = std::make_unique<ObjectData>();
     auto* d = slots_[idx].get();
     d->id = {idx, gen};
@@ -581,11 +582,12 @@ void Engine::advance_models(float dt) {
     }
 }
 
-void Engine::destroy_now(ObjectId id) {
+void Engine::destroy_now(ObjectId id, bool parent_going) {
     auto* d = data(id);
     if (!d) return;
     auto children = d->children;
-    for (auto c : children) destroy_now(c);
+    for (auto c : children) destroy_now(c, true);
+    std::erase_if(d->children, [this](ObjectId c) { return data(c) == nullptr; });
     for (auto& b : d->behaviours) {
         if (!b->removed_) {
             b->removed_ = true;
@@ -598,17 +600,14 @@ void Engine::destroy_now(ObjectId id) {
     std::erase_if(pressed_, [](const Pressed& p) { return p.b == nullptr; });
     std::erase_if(pending_start_, [&](Behaviour* b) { return b->owner_ == id; });
     std::erase_if(pending_detach_, [&](Behaviour* b) { return b->owner_ == id; });
-    tweens.kill_target(id);
+    tweens.target_gone();
     if (d->audio && audio_backend) audio_backend->stop(*d->audio);
-    if (auto* p = data(d->parent)) std::erase(p->children, id);
+    if (auto* p = data(d->parent); p && !parent_going) std::erase(p->children, id);
     unindex_name(*d);
     d->dead = true;
     sweep_routines();
     slots_[id.index]->behaviours.clear();
-    ObjectId keep = d->id;
-    slots_[id.index] = std::make_unique<ObjectData>();
-    slots_[id.index]->id = keep;
-    slots_[id.index]->dead = true;
+    slots_[id.index].reset();
     free_.push_back(id.index);
 }
 
@@ -662,6 +661,7 @@ void Engine::end_of_frame() {
     pending_destroy_.clear();
     for (auto id : destroys) destroy_now(id);
     std::erase_if(order_, [this](ObjectId id) { return data(id) == nullptr; });
+    tweens.sweep();
 
     if (pending_load_) {
         std::string name = *pending_load_;

@@ -232,14 +232,17 @@ private:
     void do_load(const std::string& name);
     bool install_scene(const void* json_root, const std::string& label, const std::string& scene,
                        int index);
-    void destroy_now(ObjectId id);
+    /// parent_going: called for a child of an object being destroyed, which forgets its
+    /// children all at once afterwards.
+    void destroy_now(ObjectId id, bool parent_going = false);
     void index_name(ObjectData& d);
     void unindex_name(ObjectData& d);
     void start_pending();
     ObjectData* alloc();
     Obj copy_tree(ObjectData& src, Obj parent, std::vector<std::pair<ObjectId, ObjectId>>& map);
 
-    std::vector<std::unique_ptr<ObjectData>> slots_;
+    std::vector<std::unique_ptr<ObjectData>> slots_;  // empty where the object was destroyed
+    std::vector<uint32_t> gens_;                      // by slot: the generation last handed out
     std::vector<uint32_t> free_;
     std::vector<ObjectId> order_;  // creation order; dead entries swept at the end of frames
     // Looked up by string_view without making a string (names are looked up every frame).

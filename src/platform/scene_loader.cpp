@@ -744,6 +744,7 @@ bool Engine::install_scene(const void* root_ptr, const std::string& label, const
     }
     for (auto id : old) destroy_now(id);
     std::erase_if(order_, [this](ObjectId id) { return data(id) == nullptr; });
+    tweens.sweep();
     // Destroys asked for outside a frame (a load at start-up or in a test) still happen to the
     // survivors; the rest went with the old scene.
     std::erase_if(pending_destroy_, [this](ObjectId id) { return data(id) == nullptr; });

@@ -325,13 +325,17 @@ TweenRef TweenSystem::add(Tween t) {
     return TweenRef(this, uid);
 }
 
+bool TweenSystem::alive(const Slot& s) const {
+    return !(s.flags & kDead) && e_.data(s.target);
+}
+
 int TweenSystem::index_of(uint32_t uid) const {
     // Creation order is kept, so the uids rise along the vector.
     auto it = std::lower_bound(extra_.begin(), extra_.end(), uid,
                                [](const Extra& x, uint32_t u) { return x.uid < u; });
     if (it == extra_.end() || it->uid != uid) return -1;
     int i = int(it - extra_.begin());
-    return (slots_[i].flags & kDead) ? -1 : i;
+    return alive(slots_[i]) ? i : -1;
 }
 
 std::optional<Tween> TweenSystem::find(uint32_t uid) const {
@@ -372,14 +376,14 @@ Tween TweenSystem::snapshot(size_t i) const {
 std::vector<Tween> TweenSystem::all() const {
     std::vector<Tween> out;
     for (size_t i = 0; i < slots_.size(); ++i)
-        if (!(slots_[i].flags & kDead)) out.push_back(snapshot(i));
+        if (alive(slots_[i])) out.push_back(snapshot(i));
     return out;
 }
 
 size_t TweenSystem::live_count() const {
     size_t n = 0;
     for (const auto& s : slots_)
-        if (!(s.flags & kDead) && s.state != TweenState::Done) ++n;
+        if (s.state != TweenState::Done && alive(s)) ++n;
     return n;
 }
 
@@ -482,6 +486,15 @@ void TweenSystem::kill_target(ObjectId target) {
     if (!updating_) compact();
 }
 
+void TweenSystem::sweep() {
+    if (orphans_) {
+        orphans_ = false;
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (!e_.data(slots_[i].target)) drop(i);
+    }
+    if (!updating_) compact();
+}
+
 void TweenSystem::clear() {
     for (size_t i = 0; i < slots_.size(); ++i) drop(i);
     if (!updating_) compact();
@@ -570,7 +583,7 @@ void TweenSystem::update(float dt) {
         for (size_t j : late) step(j, dt, e_.data(slots_[j].target));
     }
     updating_ = false;
-    compact();
+    sweep();
 }
 
 void TweenSystem::step(size_t i, float dt, ObjectData* d) {

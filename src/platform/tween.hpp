@@ -132,7 +132,13 @@ public:
     void play(const std::string& id);
     void pause(const std::string& id);
     void pause_target(ObjectId target);
+    /// Drops the object's tweens now (one pass over every tween).
     void kill_target(ObjectId target);
+    /// An object went away: its tweens are dropped by the next sweep, all of them in one pass
+    /// however many objects went; until then no call sees them.
+    void target_gone() { orphans_ = true; }
+    /// Drops the tweens of objects that went away and closes the gaps (once a frame).
+    void sweep();
 
     /// Whether a move tween (a move, a move along one axis, local or not, or a jump) is under
     /// way on the object or on one of its ancestors: in its delay or running, not paused and
@@ -185,6 +191,8 @@ private:
     friend class TweenRef;
     int index_of(uint32_t uid) const;
     bool under_way(const Slot& s) const;
+    /// Neither dropped nor left behind by its object.
+    bool alive(const Slot& s) const;
     void step(size_t i, float dt, ObjectData* d);
     void settle(size_t i, ObjectData& d);
     void begin(Slot& s, ObjectData& d);
@@ -202,6 +210,7 @@ private:
     size_t walk_ = 0;  // while updating: the tweens below it have had their turn
     uint32_t next_uid_ = 1;
     bool updating_ = false;
+    bool orphans_ = false;  // objects went away since the last sweep
 };
 
 /// Values of the key-value form ("x", "y", "position", "scale", "time", "delay", "easetype",

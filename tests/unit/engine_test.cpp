@@ -189,13 +189,22 @@ TEST_F(EngineTest, ABehaviourRemovedDuringItsPressGetsNoDragAndNoRelease) {
 
 TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
     ASSERT_TRUE(t.load_json(R"({"objects": [
-        {"name": "parent", "children": [{"name": "kid", "behaviours": [{"class": "Recorder"}]}]}]})"));
+        {"name": "parent", "children": [{"name": "kid", "behaviours": [{"class": "Recorder"}]},
+            {"name": "k1", "behaviours": [{"class": "Recorder"}]}, {"name": "k2"}]}]})"));
     Obj p = t.obj("parent");
+    // One child going leaves its brothers listed in order.
+    t.e.destroy(t.obj("k1"));
+    t.frames(1);
+    EXPECT_NE(index_of("k1.destroy"), SIZE_MAX);
+    ASSERT_EQ(p.data()->children.size(), 2u);
+    EXPECT_EQ(p.child(0).name(), "kid");
+    EXPECT_EQ(p.child(1).name(), "k2");
     t.e.destroy(p);
     EXPECT_TRUE(t.obj("kid"));  // still there until the frame ends
     t.frames(1);
     EXPECT_FALSE(p);
     EXPECT_FALSE(t.obj("kid"));
+    EXPECT_FALSE(t.obj("k2"));
     EXPECT_NE(index_of("kid.destroy"), SIZE_MAX);
     // A stale handle does nothing.
     p.set_position({1, 2, 3});

@@ -391,6 +391,148 @@ TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {
     EXPECT_EQ(r.stats().rasterised, 0);
 }
 
+TEST(ArtBudget, ArtBeyondTheBudgetIsLetGoAndMadeAgainTheSame) {
+    // Every shipped scene in turn, as the window enters them: its art made at the start, then
+    // a frame. Art of scenes left behind goes beyond the budget; the scene's own art stays.
+    constexpr size_t kBudget = size_t(8) << 20;
+    test::TestEngine t;
+    Offscreen bounded(540, 960, t.e.data_dir), unbounded(540, 960, t.e.data_dir);
+    bounded.renderer().set_cache_budget(kBudget);
+    unbounded.renderer().set_cache_budget(SIZE_MAX);
+    int made = 0;
+    auto enter = [&](Offscreen& off) {
+        Camera cam = t.e.camera;
+        cam.screen_w = off.width();
+        cam.screen_h = off.height();
+        made = off.renderer().prepare(t.e, cam);
+        off.render(t.e);
+        return off.image();
+    };
+    std::vector<std::string> scenes;
+    for (const auto& s : t.e.build_order()) scenes.push_back(s.name);
+    ASSERT_GT(scenes.size(), 10u);
+    Image first;
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(t.load(scene));
+        Image img = enter(bounded);
+        if (first.rgba.empty()) first = img;
+        const RenderStats& st = bounded.renderer().stats();
+        EXPECT_LE(st.cached_bytes, std::max(kBudget, st.in_use_bytes));
+        EXPECT_GT(st.in_use_bytes, 0u);
+        Image same = enter(unbounded);
+        EXPECT_TRUE(img.rgba == same.rgba) << "kept or not, the art draws the same";
+    }
+    EXPECT_GT(unbounded.renderer().stats().cached_bytes, 2 * kBudget)
+        << "the scenes' art together is well past the budget";
+    // Back to the first scene: its art went meanwhile and is made again, pixel for pixel.
+    ASSERT_TRUE(t.load(scenes.front()));
+    Image again = enter(bounded);
+    EXPECT_GT(made, 0);
+    EXPECT_TRUE(again.rgba == first.rgba);
+}
+
+TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
+    // One renderer leaves unchanged frames undrawn, the other draws every frame: after each
+    // change they show the same picture, and only the first notices nothing changed.
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().skip_unchanged_frames(true);
+    off.renderer().compose_still_layers(true);
+    Obj a = square("a", {2, 2}, {-1, 0, 0});
+    a.data()->sprite->sprites.push_back(
+        SpriteInfo{"b", fixture("halves.svg"), {2, 2}, {0.5f, 0.5f}});
+    Obj holder = t.e.create("holder");
+    Obj kid = square("kid", {1, 1}, {1.5f, 2, 0}, "stripes.svg", holder);
+    Obj label = t.e.create("label");
+    label.data()->text = std::make_unique<Text>();
+    label.data()->text->text = "Hi";
+    label.data()->text->color = {1, 1, 1, 1};
+    label.set_position({0, -3, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"a colour",
+         [&] {
+             a.data()->sprite->color = {1, 0, 0, 1};
+         }},
+        {"an alpha", [&] { a.data()->sprite->color.a = 0.5f; }},
+        {"the sprite shown", [&] { a.data()->sprite->set_index(1); }},
+        {"a mirror", [&] { a.data()->sprite->flip_x = true; }},
+        {"a parent's move",
+         [&] {
+             holder.set_position({-0.5f, 0, 0});
+         }},
+        {"a turn",
+         [&] {
+             kid.set_rotation({0, 0, 30});
+         }},
+        {"a text", [&] { label.data()->text->text = "Hello"; }},
+        {"a text's colour",
+         [&] {
+             label.data()->text->color = {0, 0, 1, 1};
+         }},
+        {"an object gone", [&] { t.e.destroy(kid); }},
+        {"the background",
+         [&] {
+             t.e.background = {0, 0, 1, 1};
+         }},
+        {"an object switched off", [&] { a.set_active(false); }},
+        {"nothing again", [] {}},
+    };
+    draw();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        t.frames(1);
+        Image skipping = draw();
+        every.render(t.e);
+        EXPECT_TRUE(skipping.rgba == every.image().rgba);
+        const bool nothing = std::string(c.change).rfind("nothing", 0) == 0;
+        EXPECT_EQ(off.renderer().stats().skipped, nothing);
+        EXPECT_FALSE(every.renderer().stats().skipped);
+    }
+    off.renderer().redraw();  // the window was uncovered
+    draw();
+    EXPECT_FALSE(off.renderer().stats().skipped);
+}
+
+TEST(UnchangedFrames, EveryShippedSceneLooksTheSameSkippedAndLayered) {
+    // Each scene plays its first two seconds (entries, idle animations, tweens) drawn as the
+    // window draws it (unchanged frames skipped, still items from a layer) and afresh every
+    // frame, compared frame by frame.
+    test::TestEngine t;
+    Offscreen skipping(270, 480, t.e.data_dir), every(270, 480, t.e.data_dir);
+    skipping.renderer().skip_unchanged_frames(true);
+    skipping.renderer().compose_still_layers(true);
+    int layered = 0;
+    t.e.camera.screen_w = 270;
+    t.e.camera.screen_h = 480;
+    int skipped = 0, drawn = 0;
+    for (const auto& scene : t.e.build_order()) {
+        SCOPED_TRACE(scene.name);
+        ASSERT_TRUE(t.load(scene.name));
+        for (int f = 0; f < 120; ++f) {
+            t.frames(1);
+            skipping.render(t.e);
+            every.render(t.e);
+            (skipping.renderer().stats().skipped ? skipped : drawn)++;
+            if (!skipping.renderer().stats().skipped && skipping.renderer().stats().from_layer > 0)
+                ++layered;
+            if (skipping.image().rgba != every.image().rgba) {
+                ADD_FAILURE() << "frame " << f << " differs";
+                break;
+            }
+        }
+    }
+    // Most scenes always have something moving (a hint, a loop); a few stand still a while.
+    EXPECT_GT(skipped, 0) << "still frames are left alone";
+    EXPECT_GT(drawn, 1000) << "moving ones are drawn";
+    EXPECT_GT(layered, drawn / 2) << "over the still layer, mostly";
+}
+
 TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {
     square("ghost", {2, 2}, {}, "no_such_file.svg");
     square("real", {1, 1}, {1.5f, 0, 0});

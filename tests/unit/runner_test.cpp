@@ -705,4 +705,22 @@ TEST_F(Program, ExitCodesForBadStarts) {
     EXPECT_TRUE(said);
 }
 
+TEST_F(Program, WithoutADisplayTheWindowSaysSoInOneLine) {
+    // No driver asked for and no display: the window would run unseen on a fallback driver.
+    // (Should it open one after all, the timeout ends it.)
+    const std::string cmd =
+        "timeout 30 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY= "
+        "SDL_AUDIODRIVER=dummy '" +
+        std::string(SK_BINARY) + "' --prefs " + p("prefs.json") + " 2>" +
+        (dir / "stderr.txt").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const auto lines = read_lines("stderr.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(dir / "prefs.json")) << "nothing ran";
+}
+
 }  // namespace

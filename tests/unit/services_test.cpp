@@ -995,6 +995,7 @@ TEST(SettingsFile, BadFieldIsNamedAndKeepsItsDefaultWhileGoodOnesApply) {
          "/ads/rewarded_targeting/latitude: expected a number from -90 to 90"},
         {R"({"parental_gate": "no"})", "/parental_gate: expected true or false"},
         {R"({"window": {"width": 10}})", "/window/width: expected an integer from 64 to 16384"},
+        {R"({"art_cache_mb": 2})", "/art_cache_mb: expected an integer from 8 to 65536"},
         {R"({"rating": {"titel": "Hello"}})", "/rating/titel: unknown field"},
         {R"({"rating": []})", "/rating: expected an object"},
     };
@@ -1025,6 +1026,7 @@ TEST(SettingsFile, BadFieldIsNamedAndKeepsItsDefaultWhileGoodOnesApply) {
         EXPECT_EQ(s.ads.rewarded_targeting.latitude, d.ads.rewarded_targeting.latitude);
         EXPECT_EQ(s.parental_gate, d.parental_gate);
         EXPECT_EQ(s.window.width, d.window.width);
+        EXPECT_EQ(s.art_cache_mb, d.art_cache_mb);
         EXPECT_EQ(s.rating.title, d.rating.title);
     }
 }

@@ -359,22 +359,46 @@ TEST_F(TweenTest, PauseByTargetStopsOnlyThatObject) {
     EXPECT_GT(b.position().x, pa.x);
 }
 
-TEST_F(TweenTest, TweensDieWithTheirTarget) {
-    Obj a = make("a"), b = make("b");
-    int done = 0;
-    tw::move(a, {4, 0, 0}, 0.5f).on_complete([&] { ++done; });
-    e.tweens.add(authored(a, "27", 6, 1));
-    tw::move(b, {4, 0, 0}, 0.5f);
-    t.frames(5);
-    e.destroy(a);
-    t.frames(1);
-    EXPECT_EQ(e.tweens.all().size(), 1u) << "only b's tween is left";
-    Obj c = make("c");  // may take the dead object's slot
-    tw::play("27");
-    t.frames(60);
-    EXPECT_EQ(done, 0);
-    EXPECT_EQ(c.position(), (Vec3{0, 0, 0}));
-    EXPECT_EQ(b.position(), (Vec3{4, 0, 0}));
+TEST_F(TweenTest, TweensDieWithTheirTargetHoweverItGoes) {
+    struct Case {
+        const char* how;
+        std::function<void(Engine&, Obj a, Obj holder)> go;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed", [](Engine& e, Obj a, Obj) { e.destroy(a); }},
+        {"its parent destroyed", [](Engine& e, Obj, Obj holder) { e.destroy(holder); }},
+        {"the scene replaced",
+         [](Engine& e, Obj, Obj) {
+             e.load_scene_text(R"({"name": "next", "objects": []})", "next");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        e.load_scene_text(R"({"name": "here", "objects": []})", "here");
+        Obj holder = make("holder");
+        Obj a = e.create("a", holder), b = make("b");
+        b.data()->survives = true;
+        int done = 0;
+        TweenRef ra = tw::move(a, {4, 0, 0}, 0.5f).on_complete([&] { ++done; });
+        e.tweens.add(authored(a, "27", 6, 1));
+        tw::move(b, {4, 0, 0}, 0.5f);
+        t.frames(5);
+        c.go(e, a, holder);
+        t.frames(1);
+        EXPECT_FALSE(ra.get());
+        ASSERT_EQ(e.tweens.all().size(), 1u) << "only b's tween is left";
+        EXPECT_EQ(e.tweens.all()[0].target, b.id());
+        EXPECT_EQ(e.tweens.live_count(), 1u);
+        Obj n1 = make("n1"), n2 = make("n2");  // may take the dead objects' slots
+        tw::play("27");
+        t.frames(60);
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(n1.position(), (Vec3{0, 0, 0}));
+        EXPECT_EQ(n2.position(), (Vec3{0, 0, 0}));
+        EXPECT_EQ(b.position(), (Vec3{4, 0, 0}));
+        e.destroy(b);
+        t.frames(1);
+    }
 }
 
 TEST_F(TweenTest, CompletionsThatStartTweensApplyInTheSamePhase) {

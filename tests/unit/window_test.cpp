@@ -106,6 +106,65 @@ TEST(PointerTracker, PositionsAreMappedThroughTheWindowAsItIsAtEachFrame) {
     EXPECT_EQ(p.pixels(full), (Vec2{540, 480}));
 }
 
+TEST(FramePacer, WaitsOutAPresentThatDidNotWaitForTheDisplay) {
+    struct Case {
+        const char* what;
+        double period, frame, wait;
+        bool pacing;
+    };
+    constexpr double kP = 1.0 / 60;
+    const Case cases[] = {
+        {"the present came back at once", kP, 0.001, kP - 0.001, true},
+        {"a clock that went back", kP, -0.002, kP, true},
+        {"the present waited a whole period", kP, kP, 0, false},
+        {"the display's beat, a little early", kP, kP - 0.0003, 0, false},
+        {"too early for the display's beat", kP, kP - 0.002, 0.002, true},
+        {"a slow frame", kP, 0.030, 0, false},
+        {"a 144 Hz display", FramePacer::period_of(144), 0.004, 1.0 / 144 - 0.004, true},
+        {"a display of unknown rate is taken as 60 Hz", FramePacer::period_of(0), 0.010, kP - 0.010,
+         true},
+    };
+    for (const auto& c : cases) {
+        FramePacer p(c.period);
+        EXPECT_NEAR(p.wait_after(c.frame), c.wait, 1e-9) << c.what;
+        EXPECT_EQ(p.pacing(), c.pacing) << c.what;
+    }
+}
+
+TEST(Window, OpenGLDrawnByTheProcessorIsKnown) {
+    EXPECT_TRUE(software_gl("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(software_gl("softpipe"));
+    EXPECT_TRUE(software_gl("Software Rasterizer"));
+    EXPECT_TRUE(software_gl("Google SwiftShader"));
+    EXPECT_FALSE(software_gl("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(software_gl("NVIDIA GeForce GTX 1060/PCIe/SSE2"));
+    EXPECT_FALSE(software_gl(nullptr));
+}
+
+TEST(Window, NoDisplayIsNamedWhateverTheFallback) {
+    struct Case {
+        const char* driver;
+        const char* asked;
+        bool refused;
+    };
+    const Case after_init[] = {
+        {"x11", nullptr, false},           {"wayland", "", false},
+        {"offscreen", nullptr, true},      {"dummy", "", true},
+        {nullptr, nullptr, true},          {"dummy", "dummy", false},
+        {"offscreen", "offscreen", false},
+    };
+    for (const auto& c : after_init)
+        EXPECT_EQ(no_display_reason(c.driver, c.asked).empty(), !c.refused)
+            << (c.driver ? c.driver : "no driver") << " asked " << (c.asked ? c.asked : "-");
+    // Before SDL is touched: the environment alone.
+    EXPECT_NE(no_display_reason(nullptr, nullptr, nullptr), "");
+    EXPECT_NE(no_display_reason("", "", ""), "");
+    EXPECT_EQ(no_display_reason(nullptr, ":0", nullptr), "");
+    EXPECT_EQ(no_display_reason(nullptr, "", "wayland-0"), "");
+    EXPECT_EQ(no_display_reason("dummy", "", ""), "");
+    EXPECT_NE(no_display_reason(nullptr, nullptr, nullptr).find("--headless"), std::string::npos);
+}
+
 TEST(Window, RunsFramesAndReturnsTheGamesExitCode) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     test::TestEngine t;

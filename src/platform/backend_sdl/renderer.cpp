@@ -7,13 +7,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/backend_sdl/svg.hpp"
 #include "platform/data_files.hpp"
@@ -27,6 +33,7 @@ constexpr int kMaxFontPx = 400;
 constexpr size_t kMaxWorkers = 8;         // threads rasterising art at once
 constexpr int64_t kBandPixels = 1 << 18;  // art larger than this is rasterised in bands
 constexpr int kMaxBands = 8;
+constexpr size_t kLayerMin = 2;  // still items worth a layer of their own
 
 std::string& font_override() {
     static std::string path;
@@ -111,6 +118,8 @@ struct Renderer::Impl {
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
         float ppu = 0;  // the pixel scale it was made for
         uint64_t used = 0;
+        uint64_t needed = 0;  // the art pass that found an object showing it
+        size_t bytes = 0;
         SDL_Color mod{255, 255, 255, 255};
         bool flat = false;  // every pixel flat_color; the texture itself is a small swatch
         SDL_Color flat_color{255, 255, 255, 255};
@@ -160,6 +169,9 @@ struct Renderer::Impl {
     bool font_looked_up = false, font_failed = false;
     std::unordered_map<std::string, SvgFile> files;
     std::unordered_map<std::string, Tex> svg;
+    size_t svg_bytes = 0, budget = kDefaultArtBudget;
+    uint64_t need_pass = 0;  // art passes made
+    int needed_gen = -1;     // the scene generation the last pass looked at
     std::unordered_map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, Tex> texts;
     struct Wash {
@@ -184,6 +196,19 @@ struct Renderer::Impl {
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
     std::vector<Job> jobs;
+    std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
+    std::vector<size_t> ends, shown_ends;      // where each top-level item's words end
+    size_t head_end = 0, shown_head = 0;       // where the camera's and the clips' words end
+    bool shown_valid = false;                  // the target shows shown_words
+    bool skip_unchanged = false;
+    // The still layer: the frame's first items, unchanged since the frame before, composed
+    // once on the background and copied whole while they stay so.
+    bool still_layers = false;
+    size_t still = 0;  // this frame's still items
+    SDL_Texture* layer = nullptr;
+    int layer_w = 0, layer_h = 0;
+    size_t layer_items = 0;
+    std::vector<uint32_t> layer_words;
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     bool ttf_ok = false;
@@ -191,6 +216,11 @@ struct Renderer::Impl {
     Impl(SDL_Renderer* rr, std::string dir, std::string font)
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
         ttf_ok = TTF_Init() == 0;
+#ifdef __GLIBC__
+        // Pixels of art and the surfaces they are made in get pages of their own, handed back
+        // when freed; otherwise the allocator raises the size it does so from and keeps them.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     }
     ~Impl() {
         clear();
@@ -201,15 +231,31 @@ struct Renderer::Impl {
     void clear() {
         for (auto& [k, t] : svg) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
+        release_scratch();
+        svg.clear();
+        svg_bytes = 0;
+        needed_gen = -1;
+        texts.clear();
+        shown_valid = false;
+    }
+
+    /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
+    /// made again when a scene needs them.
+    void release_scratch() {
         for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
+        washes.clear();
         if (mask_target) SDL_DestroyTexture(mask_target);
         if (mask_out) SDL_DestroyTexture(mask_out);
         mask_target = mask_out = nullptr;
         mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
         mask_signature.clear();
-        svg.clear();
-        texts.clear();
-        washes.clear();
+        mask_alpha = {};
+        mask_pixels = {};
+        if (layer) SDL_DestroyTexture(layer);
+        layer = nullptr;
+        layer_w = layer_h = 0;
+        layer_items = 0;
+        layer_words.clear();
     }
 
     /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
@@ -434,6 +480,9 @@ struct Renderer::Impl {
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
             t.ppu = ppu;
             t.used = draw_no;
+            t.needed = need_pass;
+            t.bytes = t.tex ? (j.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
+            svg_bytes += t.bytes;
             svg.emplace(std::move(j.key), t);
         }
         jobs.clear();
@@ -480,28 +529,72 @@ struct Renderer::Impl {
         return svg_texture(p.sprite, w, h);
     }
 
-    /// Queues the art an object can show: every sprite of its collection and its particles.
-    void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
+    /// Calls fn(file, w, h) for the art an object shows (all_sprites: can show): its sprite,
+    /// or every sprite of its collection, and its particles.
+    template <class F>
+    void art_of(ObjectData& d, const Affine& m, bool all_sprites, F&& fn) {
         if (d.sprite) {
             if (all_sprites) {
                 for (const SpriteInfo& si : d.sprite->sprites) {
                     if (si.file.empty()) continue;
                     int w = 0, h = 0;
                     sprite_pixels(si, m, w, h);
-                    want(jobs, si.file, w, h);
+                    fn(si.file, w, h);
                 }
             } else if (const SpriteInfo* si = d.sprite->info(); si && !si->file.empty()) {
                 int w = 0, h = 0;
                 sprite_pixels(*si, m, w, h);
-                want(jobs, si->file, w, h);
+                fn(si->file, w, h);
             }
         }
         if (d.particles && !d.particles->preset.sprite.empty()) {
             float aspect = 1;
             int w = 0, h = 0;
             particle_pixels(d.particles->preset, aspect, w, h);
-            want(jobs, d.particles->preset.sprite, w, h);
+            fn(d.particles->preset.sprite, w, h);
         }
+    }
+
+    /// Queues the art an object can show: every sprite of its collection and its particles.
+    void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
+        art_of(d, m, all_sprites,
+               [&](const std::string& file, int w, int h) { want(jobs, file, w, h); });
+    }
+
+    /// Marks the art every living object can show (the scene, its survivors, the overlays).
+    void mark_needed(Engine& en) {
+        ++need_pass;
+        needed_gen = en.scene_generation();
+        for (ObjectData* d : en.objects())
+            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h) {
+                auto it = svg.find(texture_key(file, w, h));
+                if (it != svg.end()) it->second.needed = need_pass;
+            });
+    }
+
+    bool in_use(const Tex& t) const {
+        return t.used == draw_no || t.needed == need_pass;
+    }
+
+    /// Lets art not in use go, least recently drawn first, until what is held fits the budget.
+    void trim(Engine& en) {
+        if (svg_bytes <= budget) return;
+        if (needed_gen != en.scene_generation()) mark_needed(en);
+        std::vector<std::pair<uint64_t, const std::string*>> idle;
+        for (const auto& [key, t] : svg)
+            if (!in_use(t)) idle.emplace_back(t.used, &key);
+        std::sort(idle.begin(), idle.end());
+        for (const auto& [used, key] : idle) {
+            if (svg_bytes <= budget) break;
+            drop_svg(svg.find(*key));
+        }
+    }
+
+    std::unordered_map<std::string, Tex>::iterator drop_svg(
+        std::unordered_map<std::string, Tex>::iterator it) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        svg_bytes -= it->second.bytes;
+        return svg.erase(it);
     }
 
     TTF_Font* font(int px) {
@@ -697,12 +790,13 @@ struct Renderer::Impl {
     }
 
     /// Makes sure a texture of at least w x h with that access exists in slot.
-    bool ensure_texture(SDL_Texture*& slot, int& sw, int& sh, int w, int h, int access) {
+    bool ensure_texture(SDL_Texture*& slot, int& sw, int& sh, int w, int h, int access,
+                        Uint32 format = SDL_PIXELFORMAT_RGBA32) {
         if (slot && sw >= w && sh >= h) return true;
         if (slot) SDL_DestroyTexture(slot);
         sw = std::max(sw, w);
         sh = std::max(sh, h);
-        slot = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, access, sw, sh);
+        slot = SDL_CreateTexture(r, format, access, sw, sh);
         if (!slot) {
             error_once("mask texture",
                        std::string("cannot make a mask texture: ") + SDL_GetError());
@@ -1039,8 +1133,7 @@ struct Renderer::Impl {
         for (auto it = svg.begin(); it != svg.end();) {
             // Textures made for another window size go once they have not been used a while.
             if (it->second.ppu != ppu && draw_no - it->second.used > 60) {
-                SDL_DestroyTexture(it->second.tex);
-                it = svg.erase(it);
+                it = drop_svg(it);
             } else {
                 ++it;
             }
@@ -1055,17 +1148,171 @@ struct Renderer::Impl {
         }
     }
 
+    // --- frames that change nothing ------------------------------------------------------
+
+    /// Everything the frame's picture is made from, word by word: the same words, the same
+    /// picture. False when the frame cannot be the same as any other (live particles).
+    bool frame_words(const Camera& cam, Color back, std::vector<uint32_t>& w) {
+        w.clear();
+        auto num = [&](float f) { w.push_back(std::bit_cast<uint32_t>(f)); };
+        auto colour = [&](Color c) {
+            for (float f : {c.r, c.g, c.b, c.a}) num(f);
+        };
+        auto matrix = [&](const Affine& m) {
+            for (const auto& row : m.m)
+                for (float f : row) num(f);
+            for (float f : {m.t.x, m.t.y, m.t.z}) num(f);
+        };
+        auto text = [&](const std::string& s) {
+            const uint64_t h = std::hash<std::string>{}(s);
+            w.push_back(uint32_t(h));
+            w.push_back(uint32_t(h >> 32));
+            w.push_back(uint32_t(s.size()));
+        };
+        const Vec3 o = cam.world_to_screen({0, 0, 0}), u = cam.world_to_screen({1, 1, 0});
+        for (float f : {o.x, o.y, u.x, u.y, ppu}) num(f);
+        w.push_back(uint32_t(cam.screen_w));
+        w.push_back(uint32_t(cam.screen_h));
+        colour(back);
+        for (const SDL_Rect& c : clips)
+            for (int v : {c.x, c.y, c.w, c.h}) w.push_back(uint32_t(v));
+        std::function<bool(const std::vector<Item>&)> list = [&](const std::vector<Item>& its) {
+            for (const Item& it : its) {
+                if (it.kind == kParticles) return false;
+                w.insert(w.end(), {uint32_t(it.kind), uint32_t(it.d->serial),
+                                   uint32_t(it.d->serial >> 32), uint32_t(it.order),
+                                   uint32_t(it.clip), uint32_t(it.group), uint32_t(it.masked)});
+                num(it.z);
+                matrix(it.m);
+                if (it.kind == kSprite) {
+                    const Sprite& sp = *it.d->sprite;
+                    const SpriteInfo& si = *sp.info();
+                    w.insert(w.end(), {uint32_t(sp.current), uint32_t(sp.flip_x)});
+                    colour(sp.color);
+                    text(si.file);
+                    for (float f : {si.size.x, si.size.y, si.pivot.x, si.pivot.y}) num(f);
+                } else if (it.kind == kText) {
+                    const Text& tx = *it.d->text;
+                    text(tx.text);
+                    num(tx.size);
+                    w.push_back(uint32_t(tx.align));
+                    colour(tx.color);
+                } else if (it.kind == kMasked) {
+                    const Group& g = groups[size_t(it.masked)];
+                    Affine sm;
+                    if (const ObjectData* shape = shape_of(g, sm)) {
+                        const SpriteInfo& si = *shape->sprite->info();
+                        w.insert(w.end(), {uint32_t(shape->serial), uint32_t(shape->serial >> 32),
+                                           uint32_t(shape->sprite->current)});
+                        text(si.file);
+                        for (float f : {si.size.x, si.size.y, si.pivot.x, si.pivot.y}) num(f);
+                        matrix(sm);
+                    }
+                    w.push_back(uint32_t(g.items.size()));
+                    if (!list(g.items)) return false;
+                }
+            }
+            return true;
+        };
+        ends.clear();
+        head_end = w.size();
+        for (const Item& it : items) {
+            if (!list({it})) return false;
+            ends.push_back(w.size());
+        }
+        return true;
+    }
+
+    /// Whether the frame would draw what the target shows already (and may be left alone).
+    /// Keeps the frame's words for the still layer and the next frame.
+    bool unchanged(const Camera& cam, Color back) {
+        const bool comparable = frame_words(cam, back, words);
+        const bool same = comparable && shown_valid && words == shown_words;
+        still = still_prefix();
+        shown_words.swap(words);
+        shown_ends.swap(ends);
+        shown_head = head_end;
+        shown_valid = comparable;
+        return same;
+    }
+
+    /// How many of the frame's first items are as they were the frame before (sprites and texts
+    /// only: particles and masked groups end the run).
+    size_t still_prefix() const {
+        if (!shown_valid && shown_words.empty()) return 0;
+        if (head_end != shown_head ||
+            !std::equal(words.begin(), words.begin() + long(head_end), shown_words.begin()))
+            return 0;
+        size_t k = 0;
+        for (; k < ends.size() && k < shown_ends.size(); ++k) {
+            const int kind = items[k].kind;
+            if ((kind != kSprite && kind != kText) || ends[k] != shown_ends[k] ||
+                !std::equal(words.begin() + long(k ? ends[k - 1] : head_end),
+                            words.begin() + long(ends[k]),
+                            shown_words.begin() + long(k ? ends[k - 1] : head_end)))
+                break;
+        }
+        return k;
+    }
+
+    /// Draws the frame's first still items from the still layer, composing it again when they
+    /// are not the ones it holds; returns how many items it stands for (0: none drawn).
+    size_t draw_still_layer(const Camera& cam, Color back) {
+        if (still < kLayerMin) return 0;
+        const size_t upto = ends[still - 1];
+        const bool holds = layer && layer_items > 0 && layer_items <= still &&
+                           layer_words.size() == ends[layer_items - 1] &&
+                           std::equal(layer_words.begin(), layer_words.end(), words.begin());
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        if (!holds) {
+            // The frame's own format, so that art blends into the layer as into the frame: the
+            // window's, or the offscreen surface's.
+            SDL_Window* win = SDL_RenderGetWindow(r);
+            Uint32 format = win ? SDL_GetWindowPixelFormat(win) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+            if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+            if (!ensure_texture(layer, layer_w, layer_h, ow, oh, SDL_TEXTUREACCESS_TARGET, format))
+                return 0;
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+            SDL_Texture* before = SDL_GetRenderTarget(r);
+            SDL_SetRenderTarget(r, layer);
+            clip_set = -2;
+            set_clip(-1);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
+            SDL_RenderClear(r);
+            const std::vector<Item> part(items.begin(), items.begin() + long(still));
+            draw_items(part, cam, true);
+            SDL_SetRenderTarget(r, before);
+            clip_set = -2;
+            set_clip(-1);
+            layer_items = still;
+            layer_words.assign(words.begin(), words.begin() + long(upto));
+        }
+        SDL_Rect all{0, 0, ow, oh};
+        SDL_RenderCopy(r, layer, &all, &all);
+        return layer_items;
+    }
+
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
         e = &en;
-        stats = {};
         ppu = cam.pixels_per_unit();
         Color back = bg.value_or(en.background);
+        gather(en, cam);
+        const bool same = (skip_unchanged || still_layers) && unchanged(cam, back);
+        if (skip_unchanged && same) {
+            // The picture on the target is this frame's already.
+            stats.rasterised = 0;
+            stats.skipped = true;
+            e = nullptr;
+            return;
+        }
+        stats = {};
         clip_set = -2;
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
         SDL_RenderClear(r);
-        gather(en, cam);
         // Art the frame needs and lacks is made first, all of it at once.
         for (const Item& it : items)
             if (it.kind == kSprite || it.kind == kParticles) want_object(jobs, *it.d, it.m, false);
@@ -1077,9 +1324,20 @@ struct Renderer::Impl {
             if (ObjectData* shape = shape_of(g, sm)) want_object(jobs, *shape, sm, false);
         }
         make_all(jobs);
-        draw_items(items, cam, true);
+        const size_t from = still_layers ? draw_still_layer(cam, back) : 0;
+        stats.from_layer = int(from);
+        if (from == 0) {
+            draw_items(items, cam, true);
+        } else {
+            const std::vector<Item> rest(items.begin() + long(from), items.end());
+            draw_items(rest, cam, true);
+        }
         set_clip(-1);
+        trim(en);
         stats.cached = int(svg.size());
+        stats.cached_bytes = svg_bytes;
+        for (const auto& [key, t] : svg)
+            if (in_use(t)) stats.in_use_bytes += t.bytes;
         evict();
         e = nullptr;
     }
@@ -1088,8 +1346,11 @@ struct Renderer::Impl {
         e = &en;
         ppu = cam.pixels_per_unit();
         int before = stats.rasterised;
+        release_scratch();
         for (ObjectData* d : en.objects()) want_object(jobs, *d, en.world_matrix(*d), true);
         make_all(jobs);
+        mark_needed(en);
+        trim(en);
         e = nullptr;
         return stats.rasterised - before;
     }
@@ -1107,6 +1368,22 @@ int Renderer::prepare(Engine& e, const Camera& cam) {
 }
 void Renderer::clear_cache() {
     impl_->clear();
+}
+void Renderer::set_cache_budget(size_t bytes) {
+    impl_->budget = bytes;
+}
+void Renderer::skip_unchanged_frames(bool on) {
+    impl_->skip_unchanged = on;
+    impl_->shown_valid = false;
+}
+void Renderer::redraw() {
+    impl_->shown_valid = false;
+}
+void Renderer::compose_still_layers(bool on) {
+    impl_->still_layers = on;
+    impl_->shown_valid = false;
+    impl_->layer_items = 0;
+    impl_->layer_words.clear();
 }
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
@@ -1202,6 +1479,7 @@ bool save_screenshot(Engine& e, const std::string& png_path, int w, int h) {
     if (!t || t->width() != w || t->height() != h || t->data_dir() != e.data_dir ||
         t->font_file() != font)
         t = std::make_unique<Offscreen>(w, h, e.data_dir, font);
+    if (e.services) t->renderer().set_cache_budget(size_t(e.services->settings.art_cache_mb) << 20);
     t->render(e);
     return t->save_png(e, png_path);
 }

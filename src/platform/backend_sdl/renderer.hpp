@@ -21,9 +21,20 @@ namespace sk {
 /// What the last frame drew and made.
 struct RenderStats {
     int sprites = 0, texts = 0, particles = 0;
-    int rasterised = 0;  // SVG textures made during the frame
-    int cached = 0;      // SVG textures held
+    int rasterised = 0;       // SVG textures made during the frame
+    int cached = 0;           // SVG textures held
+    size_t cached_bytes = 0;  // their pixels
+    /// Of those, the bytes of art in use: drawn in the frame, or shown by an object of the
+    /// scene, its survivors or the overlays (any sprite of their collections, their particles).
+    size_t in_use_bytes = 0;
+    /// The frame would have drawn what the target shows already, so nothing was drawn (only
+    /// with skip_unchanged_frames; the other counts are the last drawn frame's).
+    bool skipped = false;
+    int from_layer = 0;  // items copied from the still layer rather than drawn
 };
+
+/// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
+constexpr size_t kDefaultArtBudget = size_t(32) << 20;
 
 /// Where the text font comes from when a renderer is given none: this path when set, else
 /// DejaVu Sans Bold found through fontconfig.
@@ -40,7 +51,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Clears to the background and draws the engine's current state as cam sees it (cam's
-    /// screen size is the size of the target in pixels). Does not present.
+    /// screen size is the size of the target in pixels). Does not present. With
+    /// skip_unchanged_frames, a frame that would draw exactly what the last one drew is not
+    /// drawn at all (stats().skipped), and the target keeps the last frame's picture.
     void draw(Engine& e, const Camera& cam);
     void draw(Engine& e) { draw(e, e.camera); }
 
@@ -50,6 +63,18 @@ public:
     int prepare(Engine& e, const Camera& cam);
     /// Drops every cached texture.
     void clear_cache();
+    /// Art not in use is let go, least recently drawn first, once the art held passes this
+    /// many bytes; art in use is kept whatever it costs.
+    void set_cache_budget(size_t bytes);
+    /// Frames that change nothing are left undrawn (a window that presents only what was
+    /// drawn); off by default.
+    void skip_unchanged_frames(bool on);
+    /// The target lost its picture (a window uncovered, a device reset): draw the next frame.
+    void redraw();
+    /// The frame's first sprites and texts that did not change since the frame before are
+    /// composed once on the background into a layer of the target's size and copied whole
+    /// while they stay so; the rest is drawn over it as usual. Off by default.
+    void compose_still_layers(bool on);
 
     /// The colour behind everything; unset, the scene's own (Engine::background).
     std::optional<Color> background;

@@ -3,13 +3,77 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/data_files.hpp"
 #include "platform/services/parental_gate.hpp"
 
 namespace sk {
+
+// --- pacing ----------------------------------------------------------------------------------
+
+double FramePacer::wait_after(double frame) {
+    // A present that waited ends its frame close to a whole period after the last; half a
+    // millisecond short is still the display's own beat (timer jitter), not a present that
+    // returned at once.
+    constexpr double kJitter = 0.0005;
+    pacing_ = frame < period_ - kJitter;
+    return pacing_ ? period_ - std::max(frame, 0.0) : 0;
+}
+
+namespace {
+bool set(const char* s) {
+    return s && *s;
+}
+constexpr const char* kNoDisplay =
+    "no display to open the window on: play without one with --headless --script FILE";
+}  // namespace
+
+std::string no_display_reason(const char* driver, const char* asked) {
+    if (set(asked)) return "";  // whoever set SDL_VIDEODRIVER chose it
+    const bool invisible =
+        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return invisible ? kNoDisplay : "";
+}
+
+std::string no_display_reason(const char* asked, const char* x11, const char* wayland) {
+    return set(asked) || set(x11) || set(wayland) ? "" : kNoDisplay;
+}
+
+std::string no_display_here() {
+    return no_display_reason(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                             std::getenv("WAYLAND_DISPLAY"));
+}
+
+bool software_gl(const char* gl_renderer) {
+    if (!gl_renderer) return false;
+    std::string name(gl_renderer);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft :
+         {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+/// The GL_RENDERER string of an OpenGL renderer's context, null for other renderers.
+const char* gl_renderer_name(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6))
+        return nullptr;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    return get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+}
+}  // namespace
 
 // --- the one pointer ---------------------------------------------------------------------------
 
@@ -171,11 +235,17 @@ int run_window(Engine& e, const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
 
     Window w;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        e.log.error(std::string("cannot open a window: ") + SDL_GetError());
+        const std::string why = no_display_reason(nullptr, asked);
+        e.log.error(why.empty() ? std::string("cannot open a window: ") + SDL_GetError() : why);
         return 1;
     }
     w.video_inited = true;
+    if (std::string why = no_display_reason(SDL_GetCurrentVideoDriver(), asked); !why.empty()) {
+        e.log.error(why);
+        return 1;
+    }
 
     int ww = 0, wh = 0;
     fit_to_desktop(o, ww, wh);
@@ -192,21 +262,38 @@ int run_window(Engine& e, const WindowOptions& o) {
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w.ren = SDL_CreateRenderer(w.win, -1, rflags);
+    if (w.ren && software_gl(gl_renderer_name(w.ren))) {
+        // OpenGL drawn by the processor costs many times what SDL's own software drawing does
+        // (every thread of the rasteriser wakes for each sprite): draw in software and show
+        // the window's pixels directly.
+        e.log.debug(std::string("OpenGL is drawn in software (") + gl_renderer_name(w.ren) +
+                    "): the window draws with SDL's software renderer");
+        SDL_DestroyRenderer(w.ren);
+        w.ren = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!w.ren) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
     if (!w.ren) {
         e.log.error(std::string("cannot draw in the window: ") + SDL_GetError());
         return 1;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(w.ren, &info);
-    bool vsynced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(w.win), 0);
+    FramePacer pacer(FramePacer::period_of(
+        SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0));
+    bool pacing_told = false;
 
     Renderer draw(w.ren, e.data_dir, o.font_file);
+    draw.set_cache_budget(o.art_budget);
+    // A frame that would show what the window shows already is neither drawn nor presented.
+    draw.skip_unchanged_frames(true);
+    draw.compose_still_layers(true);
     PointerTracker pointer;
     bool cursor_shown = true;
     int scene_gen = -1;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 frame_start = last;  // the end of the last frame's wait
     int exit_code = 0;
     bool running = true;
 
@@ -261,7 +348,12 @@ int run_window(Engine& e, const WindowOptions& o) {
                 case SDL_KEYUP:
                     if (is_back_key(ev.key.keysym)) pointer.back(false);
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    draw.redraw();
+                    break;
                 case SDL_WINDOWEVENT:
+                    draw.redraw();  // uncovered, shown, resized: the picture is made again
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && e.audio_backend)
                         e.audio_backend->pause_all(true);
                     else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && e.audio_backend)
@@ -310,14 +402,19 @@ int run_window(Engine& e, const WindowOptions& o) {
             draw.prepare(e, e.camera);
         }
         draw.draw(e);
-        SDL_RenderPresent(w.ren);
+        if (!draw.stats().skipped) SDL_RenderPresent(w.ren);
 
         if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
-        if (!vsynced) {
-            // No vsync: keep to about 60 frames a second instead of spinning.
-            double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-            if (spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+        // Never faster than the display: a present that came back at once is waited out here.
+        const double wait =
+            pacer.wait_after(double(SDL_GetPerformanceCounter() - frame_start) / double(freq));
+        if (pacer.pacing() && !pacing_told) {
+            pacing_told = true;
+            e.log.debug("the present does not wait for the display: frames are paced at " +
+                        std::to_string(int(std::lround(1 / pacer.period()))) + " Hz");
         }
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        frame_start = SDL_GetPerformanceCounter();
     }
     if (!cursor_shown) SDL_ShowCursor(SDL_ENABLE);
     return exit_code;

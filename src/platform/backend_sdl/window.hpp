@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/backend_sdl/renderer.hpp"
 #include "platform/engine.hpp"
 
 namespace sk {
@@ -16,9 +17,46 @@ struct WindowOptions {
     bool fullscreen = false;  // F11 toggles it while running
     bool vsync = true;
     std::string font_file;  // "" : set_font_path(), else DejaVu Sans Bold through fontconfig
+    size_t art_budget = kDefaultArtBudget;  // bytes of rasterised art kept
     /// Stops after that many frames (0: until the window closes or the game quits).
     int64_t max_frames = 0;
 };
+
+/// Keeps frames from coming faster than the display shows them. A present that waits for the
+/// display makes each frame last a whole refresh period (from one present's return to the
+/// next); one that returns at once (a renderer whose vsync does not wait, or no vsync) leaves
+/// a short frame, and the loop sleeps the rest of the period itself.
+class FramePacer {
+public:
+    /// period: the display's refresh period in seconds (a rate of 0 or less counts as 60 Hz).
+    explicit FramePacer(double period = 1.0 / 60) : period_(period > 0 ? period : 1.0 / 60) {}
+    /// frame: seconds from the frame's start (the end of the last wait) to its present's end.
+    /// Returns how long to wait before the next frame starts.
+    double wait_after(double frame);
+    /// Whether the last frame had to be held back: its present did not wait for the display.
+    bool pacing() const { return pacing_; }
+    double period() const { return period_; }
+    /// The period for a display's refresh rate in Hz (0: unknown, taken as 60 Hz).
+    static double period_of(int refresh_hz) { return refresh_hz > 0 ? 1.0 / refresh_hz : 1.0 / 60; }
+
+private:
+    double period_;
+    bool pacing_ = false;
+};
+
+/// Whether an OpenGL renderer's name (GL_RENDERER) is one drawn by the processor (llvmpipe,
+/// softpipe, swrast...): the window then draws with SDL's software renderer instead.
+bool software_gl(const char* gl_renderer);
+
+/// Why the window is not opened, or "" when it may be: SDL fell back to a driver that shows
+/// nothing ("offscreen", "dummy") although nobody asked for it in SDL_VIDEODRIVER, or found no
+/// driver at all (driver null). The reason is one line that names the headless runner.
+std::string no_display_reason(const char* driver, const char* asked);
+/// The same before SDL is touched, from the environment: no SDL_VIDEODRIVER (asked) and
+/// neither an X display nor a Wayland one.
+std::string no_display_reason(const char* asked, const char* x11, const char* wayland);
+/// no_display_reason for this process's environment.
+std::string no_display_here();
 
 /// Opens the window and runs the engine's frames until the window closes or the game quits.
 /// Load the first scene (and set engine.audio_backend) before calling. Returns the game's exit

@@ -272,6 +272,7 @@ void read_fields(const json& root, const std::string& label, Log* log, Settings&
     r.boolean("/parental_gate", s.parental_gate);
     r.string("/package_identifier", s.package_identifier);
     r.string("/font", s.font);
+    r.integer("/art_cache_mb", s.art_cache_mb, 8, 65536);
     r.report_unknown();
 }
 

@@ -93,6 +93,8 @@ struct Settings {
     bool parental_gate = true;  // false: links open at once (kiosks)
     std::string package_identifier = "org.example.sunnykitchen";
     std::string font;  // a font file below the data folder; empty: found through fontconfig
+    /// Rasterised art kept in memory, in MB: art no longer shown is let go beyond it.
+    int art_cache_mb = 32;
 };
 
 /// Reads settings from JSON text. label names the file in error lines.

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# What the game's window costs the machine, against a trivial SDL2 window of the same size that
+# only clears and presents at 60 Hz (tools/trivial-window.c), side by side in one run under
+# Xvfb (software drawing, no GPU). For each scene: the CPU used while it stays on screen (from
+# /proc, in cores), its ratio to the trivial window's, and the resident memory.
+#
+# Usage: tools/window-cost.sh [PATH/TO/sunny-kitchen] [SECONDS] [SCENE...]
+#   (default: build/release/sunny-kitchen, 6 s, MainMenu). Needs Xvfb: WITH_TOOLS=1 make deps.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bin="${1:-build/release/sunny-kitchen}"
+secs="${2:-6}"
+shift 2 2>/dev/null || shift $#
+scenes=("$@")
+[ ${#scenes[@]} -eq 0 ] && scenes=(MainMenu)
+if [ ! -x "$bin" ]; then
+    echo "window-cost: no program at $bin (build it first: make play, or cmake --build)" >&2
+    exit 2
+fi
+command -v Xvfb >/dev/null || { echo "window-cost: no Xvfb (WITH_TOOLS=1 make deps)" >&2; exit 2; }
+
+work="$(mktemp -d)"
+xpid=""
+cleanup() {
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cc -O2 -o "$work/trivial-window" tools/trivial-window.c $(pkg-config --cflags --libs sdl2) || exit 1
+
+# A screen of its own; the game's window fits 90% of its height (9:16), the reference is
+# given the same size.
+sw=1200 sh=2134
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 "${sw}x${sh}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "window-cost: Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
+wh=$((sh * 9 / 10))
+ww=$((wh * 9 / 16))
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy
+tick=$(getconf CLK_TCK)
+
+# cpu PID: user + system ticks so far
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+rss() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$1/status" 2>/dev/null || echo 0; }
+
+# measure NAME CMD...: starts it, lets it settle 2 s, then counts its CPU over $secs seconds.
+measure() {
+    local name="$1"
+    shift
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    local pid=$!
+    sleep 2
+    local c0 t0 c1 t1
+    c0=$(cpu $pid)
+    t0=$(date +%s.%N)
+    sleep "$secs"
+    c1=$(cpu $pid)
+    t1=$(date +%s.%N)
+    local mem
+    mem=$(rss $pid)
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v k="$tick" -v m="$mem" -v n="$name" \
+        'BEGIN { printf "%s %.3f %d\n", n, (b - a) / k / (e - s), m }'
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)  ($(nproc) cores)  window ${ww}x${wh} on Xvfb"
+ref=$(measure trivial "$work/trivial-window" "$ww" "$wh")
+ref_cpu=$(echo "$ref" | cut -d' ' -f2)
+printf '%-24s %8s %8s %8s\n' "window" "cores" "ratio" "RSS MB"
+printf '%-24s %8.3f %8s %8d\n' "trivial SDL2 window" "$ref_cpu" "1.00" "$(echo "$ref" | cut -d' ' -f3)"
+for scene in "${scenes[@]}"; do
+    got=$(measure game "$bin" --scene "$scene" --prefs "$work/prefs.json")
+    c=$(echo "$got" | cut -d' ' -f2)
+    awk -v s="$scene" -v c="$c" -v r="$ref_cpu" -v m="$(echo "$got" | cut -d' ' -f3)" \
+        'BEGIN { printf "%-24s %8.3f %8.2f %8d\n", s, c, (r > 0 ? c / r : 0), m }'
+done
+echo "first present of the trivial window: $(cat "$work/trivial.out" 2>/dev/null)"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
