@@ -120,26 +120,32 @@ struct FullScreenCopy {
 
 /// A scene's 1080x1920 frame against one opaque full-screen copy, the two taken in turn in the
 /// same loop so that a busy machine weighs on both alike; the goal is a ratio of at most 2.
+/// Beside them the same frame with stretched art stretched afresh each frame (as before it was
+/// kept stretched).
 void frame_vs_copy(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 5.0);
     if (!s.ready(st, scene)) return;
-    Offscreen off(kW, kH, s.e.data_dir);
+    Offscreen off(kW, kH, s.e.data_dir), afresh(kW, kH, s.e.data_dir);
+    afresh.renderer().keep_stretches(false);
     FullScreenCopy copy;
     if (!copy.ok()) {
         st.SkipWithError("no software renderer");
         return;
     }
     off.render(s.e);
+    afresh.render(s.e);
     copy.draw();
-    double frame = 0, full = 0;
+    double frame = 0, full = 0, unkept = 0;
     for (auto _ : st) {
         frame += ms_of([&] { off.render(s.e); });
         full += ms_of([&] { copy.draw(); });
+        unkept += ms_of([&] { afresh.render(s.e); });
     }
     const double n = double(st.iterations());
     st.counters["frame_ms"] = frame / n;
     st.counters["copy_ms"] = full / n;
     st.counters["ratio"] = frame / full;
+    st.counters["afresh_ratio"] = unkept / full;
 }
 
 /// An end scene's frame while its confetti fly against the same frame with them hidden, taken
