@@ -429,6 +429,14 @@ TEST(KeptStretches, EveryShippedSceneLooksTheSameAtPhoneSize) {
         EXPECT_EQ(afresh.renderer().stats().from_stretch, 0);
     });
     EXPECT_GT(from_stretch, int(t.e.build_order().size())) << "the backgrounds are kept";
+
+    // As the window draws: a kept stretch composed into the still layer.
+    Offscreen layered(1080, 1920, t.e.data_dir);
+    layered.renderer().compose_still_layers(true);
+    int from_layer = 0;
+    compare_on_every_scene(t, layered, afresh, 2, 20,
+                           [&] { from_layer += layered.renderer().stats().from_layer; });
+    EXPECT_GT(from_layer, 0);
 }
 
 TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {

@@ -1110,7 +1110,12 @@ struct Renderer::Impl {
                 stretched.erase(t.tex);
                 return false;
             }
+            // Changing targets drops the clip; it is put back as it was (a masked group sets
+            // its own by hand).
             SDL_Texture* was = SDL_GetRenderTarget(r);
+            SDL_Rect clip{};
+            const bool clipped = SDL_RenderIsClipEnabled(r);
+            SDL_RenderGetClipRect(r, &clip);
             SDL_SetRenderTarget(r, st.tex);
             // Unblended and unmodulated, the stretch is SDL's own linear one, texel for texel.
             SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
@@ -1121,7 +1126,7 @@ struct Renderer::Impl {
             SDL_SetTextureBlendMode(t.tex, t.mode);
             SDL_SetTextureColorMod(t.tex, t.mod.r, t.mod.g, t.mod.b);
             SDL_SetTextureAlphaMod(t.tex, t.mod.a);
-            SDL_RenderSetClipRect(r, clip_set >= 0 ? &clips[size_t(clip_set)] : nullptr);
+            SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
             st.src = src;
         }
         st.dst = dst;
