@@ -1,11 +1,15 @@
 // Drawing costs at phone size (1080×1920) with the software renderer, the one headless runs and
 // screenshots use: one frame of a whole scene with its art already made, making every piece of
-// a scene's art when the scene starts, and the memory held after visiting every scene.
+// a scene's art when the scene starts, and the memory held after visiting every scene. Beside
+// them, as ratios taken in one loop: each shipped scene's frame against one opaque full-screen
+// copy, and an end scene's frame with its confetti against the same frame without them.
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +84,104 @@ void played_frame(benchmark::State& st, const std::string& scene) {
     st.counters["items_from_layer"] = double(layered) / double(st.iterations());
     st.counters["skipped"] = double(skipped) / double(st.iterations());
     st.SetLabel(scene + ": " + std::to_string(r.sprites) + " sprites");
+}
+
+/// Milliseconds fn takes.
+template <class F>
+double ms_of(F&& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+/// One opaque picture of the whole target copied by SDL's software renderer onto a surface of
+/// the frame's size and format: the least a frame can cost.
+struct FullScreenCopy {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* tex = nullptr;
+
+    FullScreenCopy() {
+        if (!sdl) return;
+        tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+        if (!tex) return;
+        std::vector<Uint32> pixels(size_t(kW) * kH, 0xfff0d8a8u);
+        SDL_UpdateTexture(tex, nullptr, pixels.data(), kW * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    }
+    ~FullScreenCopy() {
+        if (tex) SDL_DestroyTexture(tex);
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    bool ok() const { return tex != nullptr; }
+    void draw() { SDL_RenderCopy(sdl, tex, nullptr, nullptr); }
+};
+
+/// A scene's 1080x1920 frame against one opaque full-screen copy, the two taken in turn in the
+/// same loop so that a busy machine weighs on both alike; the goal is a ratio of at most 2.
+/// Beside them the same frame with stretched art stretched afresh each frame (as before it was
+/// kept stretched).
+void frame_vs_copy(benchmark::State& st, const std::string& scene) {
+    Stage s(scene, 5.0);
+    if (!s.ready(st, scene)) return;
+    Offscreen off(kW, kH, s.e.data_dir), afresh(kW, kH, s.e.data_dir);
+    afresh.renderer().keep_stretches(false);
+    FullScreenCopy copy;
+    if (!copy.ok()) {
+        st.SkipWithError("no software renderer");
+        return;
+    }
+    off.render(s.e);
+    afresh.render(s.e);
+    copy.draw();
+    double frame = 0, full = 0, unkept = 0;
+    for (auto _ : st) {
+        frame += ms_of([&] { off.render(s.e); });
+        full += ms_of([&] { copy.draw(); });
+        unkept += ms_of([&] { afresh.render(s.e); });
+    }
+    const double n = double(st.iterations());
+    st.counters["frame_ms"] = frame / n;
+    st.counters["copy_ms"] = full / n;
+    st.counters["ratio"] = frame / full;
+    st.counters["afresh_ratio"] = unkept / full;
+}
+
+/// An end scene's frame while its confetti fly against the same frame with them hidden, taken
+/// in turn in one loop: what the particles add.
+void particles_of(benchmark::State& st, const std::string& scene) {
+    Stage s(scene, 0.5);
+    if (!s.ready(st, scene)) return;
+    Offscreen off(kW, kH, s.e.data_dir);
+    std::vector<std::pair<Particles*, std::vector<Particle>>> flying;
+    for (ObjectData* d : s.e.objects())
+        if (d->particles && !d->particles->live.empty())
+            flying.emplace_back(&*d->particles, d->particles->live);
+    auto hide = [&](bool hidden) {
+        for (auto& [ps, live] : flying) {
+            if (hidden)
+                ps->live.clear();
+            else
+                ps->live = live;
+        }
+    };
+    off.render(s.e);
+    double with = 0, without = 0;
+    int drawn = 0;
+    for (auto _ : st) {
+        hide(false);
+        with += ms_of([&] { off.render(s.e); });
+        drawn = off.renderer().stats().particles;
+        hide(true);
+        without += ms_of([&] { off.render(s.e); });
+    }
+    hide(false);
+    const double n = double(st.iterations());
+    st.counters["with_ms"] = with / n;
+    st.counters["without_ms"] = without / n;
+    st.counters["ratio"] = with / without;
+    st.SetLabel(scene + ": " + std::to_string(drawn) + " particles");
 }
 
 void rasterise_scene(benchmark::State& st, const std::string& scene) {
@@ -220,4 +322,24 @@ BENCHMARK_CAPTURE(rasterise_scene, Scene1, std::string("Scene1"))->Unit(benchmar
 BENCHMARK_CAPTURE(rasterise_scene, showcase, std::string("showcase"))
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The end scenes' frame with their confetti flying and hidden, side by side.
+BENCHMARK_CAPTURE(particles_of, LastScene, std::string("LastScene"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(particles_of, cupeat, std::string("cupeat"))->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // Every shipped scene's frame against the full-screen copy of the same run.
+    {
+        Engine e;
+        e.log.quiet = true;
+        e.load_build_order();
+        for (const auto& scene : e.build_order())
+            benchmark::RegisterBenchmark(("frame_vs_copy/" + scene.name).c_str(), frame_vs_copy,
+                                         scene.name)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,11 +4,14 @@
  *   cc -O2 -o trivial-window tools/trivial-window.c $(pkg-config --cflags --libs sdl2)
  *   trivial-window WIDTH HEIGHT        (runs until killed)
  *
- * It prints one line, "first present N ms", the time from its start to its first present.
+ * It prints one line, "first present N ms, at T s": the time from its main() to its first
+ * present, and the wall clock (seconds since 1970) of that present, for the script to set
+ * against the moment it started the program.
  */
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 int main(int argc, char** argv) {
     Uint64 start = SDL_GetPerformanceCounter();
@@ -38,8 +41,11 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(r);
         if (first) {
             first = 0;
-            printf("first present %.1f ms\n",
-                   (double)(SDL_GetPerformanceCounter() - start) / freq * 1000);
+            struct timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            printf("first present %.1f ms, at %.3f s\n",
+                   (double)(SDL_GetPerformanceCounter() - start) / freq * 1000,
+                   (double)now.tv_sec + (double)now.tv_nsec / 1e9);
             fflush(stdout);
         }
         /* A vsync that does not wait is waited out here, as the game does. */

@@ -2,7 +2,8 @@
 # What the game's window costs the machine, against a trivial SDL2 window of the same size that
 # only clears and presents at 60 Hz (tools/trivial-window.c), side by side in one run under
 # Xvfb (software drawing, no GPU). For each scene: the CPU used while it stays on screen (from
-# /proc, in cores), its ratio to the trivial window's, and the resident memory.
+# /proc, in cores), its ratio to the trivial window's, the resident memory, and the time from
+# starting the program to its first picture presented, against the trivial window's.
 #
 # Usage: tools/window-cost.sh [PATH/TO/sunny-kitchen] [SECONDS] [SCENE...]
 #   (default: build/release/sunny-kitchen, 6 s, MainMenu). Needs Xvfb: WITH_TOOLS=1 make deps.
@@ -51,10 +52,19 @@ tick=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 rss() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$1/status" 2>/dev/null || echo 0; }
 
+# first_at NAME: the wall clock of NAME's first present, from the line it printed ("... at T s").
+first_at() {
+    cat "$work/$1.out" "$work/$1.err" 2>/dev/null |
+        sed -n 's/^.*first.* present.* at \([0-9.]*\) s$/\1/p' | head -n1
+}
+
 # measure NAME CMD...: starts it, lets it settle 2 s, then counts its CPU over $secs seconds.
+# Prints NAME, cores, RSS MB and the milliseconds from its start to its first present (0: none).
 measure() {
     local name="$1"
     shift
+    local started
+    started=$(date +%s.%N)
     "$@" >"$work/$name.out" 2>"$work/$name.err" &
     local pid=$!
     sleep 2
@@ -68,20 +78,27 @@ measure() {
     mem=$(rss $pid)
     kill $pid 2>/dev/null
     wait $pid 2>/dev/null
+    local first
+    first=$(first_at "$name")
     awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v k="$tick" -v m="$mem" -v n="$name" \
-        'BEGIN { printf "%s %.3f %d\n", n, (b - a) / k / (e - s), m }'
+        -v f="${first:-0}" -v g="$started" \
+        'BEGIN { printf "%s %.3f %d %.1f\n", n, (b - a) / k / (e - s), m, (f > 0 ? (f - g) * 1000 : 0) }'
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)  ($(nproc) cores)  window ${ww}x${wh} on Xvfb"
 ref=$(measure trivial "$work/trivial-window" "$ww" "$wh")
 ref_cpu=$(echo "$ref" | cut -d' ' -f2)
-printf '%-24s %8s %8s %8s\n' "window" "cores" "ratio" "RSS MB"
-printf '%-24s %8.3f %8s %8d\n' "trivial SDL2 window" "$ref_cpu" "1.00" "$(echo "$ref" | cut -d' ' -f3)"
+ref_first=$(echo "$ref" | cut -d' ' -f4)
+printf '%-24s %8s %8s %8s %14s %8s\n' "window" "cores" "ratio" "RSS MB" "first frame ms" "ratio"
+printf '%-24s %8.3f %8s %8d %14.1f %8s\n' "trivial SDL2 window" "$ref_cpu" "1.00" \
+    "$(echo "$ref" | cut -d' ' -f3)" "$ref_first" "1.00"
 for scene in "${scenes[@]}"; do
-    got=$(measure game "$bin" --scene "$scene" --prefs "$work/prefs.json")
-    c=$(echo "$got" | cut -d' ' -f2)
-    awk -v s="$scene" -v c="$c" -v r="$ref_cpu" -v m="$(echo "$got" | cut -d' ' -f3)" \
-        'BEGIN { printf "%-24s %8.3f %8.2f %8d\n", s, c, (r > 0 ? c / r : 0), m }'
+    # --verbose: the game's first present is a debug line.
+    got=$(measure game "$bin" --scene "$scene" --prefs "$work/prefs.json" --verbose)
+    read -r _ c m f <<<"$got"
+    awk -v s="$scene" -v c="$c" -v r="$ref_cpu" -v m="$m" -v f="$f" -v g="$ref_first" \
+        'BEGIN { printf "%-24s %8.3f %8.2f %8d %14.1f %8.2f\n", s, c, (r > 0 ? c / r : 0), m, f,
+                 (g > 0 ? f / g : 0) }'
 done
-echo "first present of the trivial window: $(cat "$work/trivial.out" 2>/dev/null)"
+echo "first present of the trivial window, from its main(): $(cut -d, -f1 "$work/trivial.out" 2>/dev/null)"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/backend_sdl/svg.hpp"
@@ -339,23 +340,58 @@ TEST_F(RenderTest, LargeArtIsMadeInBandsPutBackInOrder) {
     EXPECT_TRUE(near(img, kCx, 905, kBlack));
 }
 
+namespace {
+
+/// Plays every shipped scene for `frames` frames of `step` engine frames each, drawn by a and
+/// by b (both of the same size), and compares the two pictures after each; seen() looks at the
+/// renderers' figures of each frame. A scene stops at its first differing frame.
+void compare_on_every_scene(test::TestEngine& t, Offscreen& a, Offscreen& b, int frames, int step,
+                            const std::function<void()>& seen) {
+    t.e.camera.screen_w = a.width();
+    t.e.camera.screen_h = a.height();
+    for (const auto& scene : t.e.build_order()) {
+        SCOPED_TRACE(scene.name);
+        ASSERT_TRUE(t.load(scene.name));
+        for (int f = 0; f < frames; ++f) {
+            t.frames(step);
+            a.render(t.e);
+            b.render(t.e);
+            seen();
+            if (a.image().rgba != b.image().rgba) {
+                ADD_FAILURE() << "frame " << f << " differs";
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 TEST_F(RenderTest, ArtStretchedPastTheEdgesShowsItsVisiblePart) {
-    // Scaled 8 times, 2×2 units of art reach far past the picture; flat art is filled.
+    // Scaled 8 times, 2×2 units of art reach far past the picture; flat art is filled. Art
+    // stretched and not mirrored is copied from its kept stretch, pixel for pixel as stretched
+    // afresh.
     struct Case {
         const char* file;
         float scale_x;
         Color color;
         Rgb left, right;
+        bool kept;
     } cases[] = {
-        {"halves.svg", 8, {1, 1, 1, 1}, kRed, kBlue},
-        {"halves.svg", -8, {1, 1, 1, 1}, kBlue, kRed},
-        {"white.svg", 8, {1, 1, 1, 0.5f}, {128, 128, 128}, {128, 128, 128}},
+        {"halves.svg", 8, {1, 1, 1, 1}, kRed, kBlue, false},
+        {"halves.svg", -8, {1, 1, 1, 1}, kBlue, kRed, false},
+        // Wider than the largest art made: the art is stretched.
+        {"halves.svg", 24, {1, 1, 1, 1}, kRed, kBlue, true},
+        {"halves.svg", 24, {1, 1, 1, 0.5f}, {128, 0, 0}, {0, 0, 128}, true},
+        {"halves.svg", -24, {1, 1, 1, 1}, kBlue, kRed, false},
+        {"white.svg", 8, {1, 1, 1, 0.5f}, {128, 128, 128}, {128, 128, 128}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.file << " " << c.scale_x);
+        SCOPED_TRACE(::testing::Message() << c.file << " " << c.scale_x << " " << c.color.a);
         test::TestEngine fresh;
         fresh.e.background = {0, 0, 0, 1};
-        Offscreen target(kW, kH, fresh.e.data_dir);
+        Offscreen target(kW, kH, fresh.e.data_dir), afresh(kW, kH, fresh.e.data_dir);
+        afresh.renderer().keep_stretches(false);
         Obj o = fresh.e.create("shade");
         o.set_position({0.5f, 0, 0});
         o.set_scale({c.scale_x, 8, 1});
@@ -370,7 +406,37 @@ TEST_F(RenderTest, ArtStretchedPastTheEdgesShowsItsVisiblePart) {
         EXPECT_TRUE(near(img, kCx + 40, kH - 3, c.left));
         EXPECT_TRUE(near(img, kCx + 60, 3, c.right));
         EXPECT_TRUE(near(img, kW - 3, kH - 3, c.right));
+        EXPECT_EQ(target.renderer().stats().from_stretch > 0, c.kept);
+        afresh.render(fresh.e);
+        EXPECT_EQ(img.rgba, afresh.image().rgba);
+        // Moved by a few pixels, the art shows another part of it.
+        o.set_position({0.53f, 0.02f, 0});
+        target.render(fresh.e);
+        afresh.render(fresh.e);
+        EXPECT_EQ(target.image().rgba, afresh.image().rgba);
     }
+}
+
+TEST(KeptStretches, EveryShippedSceneLooksTheSameAtPhoneSize) {
+    // At 1080x1920 the backgrounds are larger than the largest art made and are stretched past
+    // the edges: kept stretched, or stretched afresh every frame, the frames are the same.
+    test::TestEngine t;
+    Offscreen kept(1080, 1920, t.e.data_dir), afresh(1080, 1920, t.e.data_dir);
+    afresh.renderer().keep_stretches(false);
+    int from_stretch = 0;
+    compare_on_every_scene(t, kept, afresh, 2, 20, [&] {
+        from_stretch += kept.renderer().stats().from_stretch;
+        EXPECT_EQ(afresh.renderer().stats().from_stretch, 0);
+    });
+    EXPECT_GT(from_stretch, int(t.e.build_order().size())) << "the backgrounds are kept";
+
+    // As the window draws: a kept stretch composed into the still layer.
+    Offscreen layered(1080, 1920, t.e.data_dir);
+    layered.renderer().compose_still_layers(true);
+    int from_layer = 0;
+    compare_on_every_scene(t, layered, afresh, 2, 20,
+                           [&] { from_layer += layered.renderer().stats().from_layer; });
+    EXPECT_GT(from_layer, 0);
 }
 
 TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {
@@ -507,26 +573,12 @@ TEST(UnchangedFrames, EveryShippedSceneLooksTheSameSkippedAndLayered) {
     Offscreen skipping(270, 480, t.e.data_dir), every(270, 480, t.e.data_dir);
     skipping.renderer().skip_unchanged_frames(true);
     skipping.renderer().compose_still_layers(true);
-    int layered = 0;
-    t.e.camera.screen_w = 270;
-    t.e.camera.screen_h = 480;
-    int skipped = 0, drawn = 0;
-    for (const auto& scene : t.e.build_order()) {
-        SCOPED_TRACE(scene.name);
-        ASSERT_TRUE(t.load(scene.name));
-        for (int f = 0; f < 120; ++f) {
-            t.frames(1);
-            skipping.render(t.e);
-            every.render(t.e);
-            (skipping.renderer().stats().skipped ? skipped : drawn)++;
-            if (!skipping.renderer().stats().skipped && skipping.renderer().stats().from_layer > 0)
-                ++layered;
-            if (skipping.image().rgba != every.image().rgba) {
-                ADD_FAILURE() << "frame " << f << " differs";
-                break;
-            }
-        }
-    }
+    int layered = 0, skipped = 0, drawn = 0;
+    compare_on_every_scene(t, skipping, every, 120, 1, [&] {
+        (skipping.renderer().stats().skipped ? skipped : drawn)++;
+        if (!skipping.renderer().stats().skipped && skipping.renderer().stats().from_layer > 0)
+            ++layered;
+    });
     // Most scenes always have something moving (a hint, a loop); a few stand still a while.
     EXPECT_GT(skipped, 0) << "still frames are left alone";
     EXPECT_GT(drawn, 1000) << "moving ones are drawn";

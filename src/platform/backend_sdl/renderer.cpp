@@ -181,6 +181,17 @@ struct Renderer::Impl {
     std::unordered_map<uint32_t, Wash> washes;  // by colour
     std::set<std::string> reported;
     uint64_t draw_no = 0;
+    /// Art drawn stretched past the target in software, kept stretched at the size it is
+    /// drawn: what SDL would otherwise stretch into two frame-sized scratch surfaces it makes
+    /// and frees at every copy. One per source texture, made again when the stretch changes.
+    struct Stretched {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect src{}, dst{};
+        uint64_t used = 0;
+    };
+    std::unordered_map<SDL_Texture*, Stretched> stretched;
+    bool software = false;
+    bool stretches_kept = true;
     float ppu = 0;
     Engine* e = nullptr;
     RenderStats stats;
@@ -216,6 +227,8 @@ struct Renderer::Impl {
     Impl(SDL_Renderer* rr, std::string dir, std::string font)
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
         ttf_ok = TTF_Init() == 0;
+        SDL_RendererInfo info{};
+        software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 #ifdef __GLIBC__
         // Pixels of art and the surfaces they are made in get pages of their own, handed back
         // when freed; otherwise the allocator raises the size it does so from and keeps them.
@@ -228,7 +241,20 @@ struct Renderer::Impl {
         if (ttf_ok) TTF_Quit();
     }
 
+    void drop_stretched(SDL_Texture* of) {
+        auto it = stretched.find(of);
+        if (it == stretched.end()) return;
+        SDL_DestroyTexture(it->second.tex);
+        stretched.erase(it);
+    }
+
+    void drop_all_stretched() {
+        for (auto& [k, t] : stretched) SDL_DestroyTexture(t.tex);
+        stretched.clear();
+    }
+
     void clear() {
+        drop_all_stretched();
         for (auto& [k, t] : svg) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
         release_scratch();
@@ -592,6 +618,7 @@ struct Renderer::Impl {
 
     std::unordered_map<std::string, Tex>::iterator drop_svg(
         std::unordered_map<std::string, Tex>::iterator it) {
+        drop_stretched(it->second.tex);
         if (it->second.tex) SDL_DestroyTexture(it->second.tex);
         svg_bytes -= it->second.bytes;
         return svg.erase(it);
@@ -1053,7 +1080,62 @@ struct Renderer::Impl {
         span(inside.x, inside.w, dst.x, dst.w, t.w, hflip, src.x, src.w, out.x, out.w);
         span(inside.y, inside.h, dst.y, dst.h, t.h, vflip, src.y, src.h, out.y, out.h);
         if (src.w <= 0 || src.h <= 0) return;
+        if (flips == 0 && software && stretches_kept && copy_stretched(t, src, out)) {
+            ++stats.from_stretch;
+            return;
+        }
         SDL_RenderCopyExF(r, t.tex, &src, &out, 0.0, nullptr, SDL_RendererFlip(flips));
+    }
+
+    /// Copies src of t stretched over out, reaching past the target, from a texture kept
+    /// stretched (software only). SDL stretches such a copy unblended into a scratch surface of
+    /// the destination's size and blits that as the art would be: the same is done here into a
+    /// texture that is kept, so a frame is left with the blit alone. False when it cannot.
+    bool copy_stretched(Tex& t, const SDL_Rect& src, const SDL_FRect& out) {
+        // The software renderer takes the destination's whole pixels as it is given them.
+        SDL_Rect dst{int(out.x), int(out.y), int(out.w), int(out.h)};
+        int tw = 0, th = 0;
+        SDL_GetRendererOutputSize(r, &tw, &th);
+        // Inside the target SDL stretches straight onto it (and clips the stretch): left so.
+        if (dst.w <= 0 || dst.h <= 0 ||
+            (dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th))
+            return false;
+        Stretched& st = stretched[t.tex];
+        if (!st.tex || !SDL_RectEquals(&st.src, &src) || st.dst.w != dst.w || st.dst.h != dst.h) {
+            if (st.tex) SDL_DestroyTexture(st.tex);
+            st = {};
+            st.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dst.w,
+                                       dst.h);
+            if (!st.tex) {
+                stretched.erase(t.tex);
+                return false;
+            }
+            // Changing targets drops the clip; it is put back as it was (a masked group sets
+            // its own by hand).
+            SDL_Texture* was = SDL_GetRenderTarget(r);
+            SDL_Rect clip{};
+            const bool clipped = SDL_RenderIsClipEnabled(r);
+            SDL_RenderGetClipRect(r, &clip);
+            SDL_SetRenderTarget(r, st.tex);
+            // Unblended and unmodulated, the stretch is SDL's own linear one, texel for texel.
+            SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t.tex, 255);
+            SDL_RenderCopy(r, t.tex, &src, nullptr);
+            SDL_SetRenderTarget(r, was);
+            SDL_SetTextureBlendMode(t.tex, t.mode);
+            SDL_SetTextureColorMod(t.tex, t.mod.r, t.mod.g, t.mod.b);
+            SDL_SetTextureAlphaMod(t.tex, t.mod.a);
+            SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+            st.src = src;
+        }
+        st.dst = dst;
+        st.used = draw_no;
+        SDL_SetTextureBlendMode(st.tex, t.mode);
+        SDL_SetTextureColorMod(st.tex, t.mod.r, t.mod.g, t.mod.b);
+        SDL_SetTextureAlphaMod(st.tex, t.mod.a);
+        SDL_RenderCopy(r, st.tex, nullptr, &dst);
+        return true;
     }
 
     /// The part of the target that drawing reaches now: the clip rectangle, else all of it.
@@ -1129,6 +1211,15 @@ struct Renderer::Impl {
     }
 
     void evict() {
+        // A stretch not drawn in the last frame goes: its art moved or left.
+        for (auto it = stretched.begin(); it != stretched.end();) {
+            if (draw_no - it->second.used > 1) {
+                SDL_DestroyTexture(it->second.tex);
+                it = stretched.erase(it);
+            } else {
+                ++it;
+            }
+        }
         if (++draw_no % 60 != 0) return;
         for (auto it = svg.begin(); it != svg.end();) {
             // Textures made for another window size go once they have not been used a while.
@@ -1379,6 +1470,11 @@ void Renderer::skip_unchanged_frames(bool on) {
 void Renderer::redraw() {
     impl_->shown_valid = false;
 }
+void Renderer::keep_stretches(bool on) {
+    impl_->stretches_kept = on;
+    if (!on) impl_->drop_all_stretched();
+}
+
 void Renderer::compose_still_layers(bool on) {
     impl_->still_layers = on;
     impl_->shown_valid = false;

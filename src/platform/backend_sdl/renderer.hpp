@@ -30,7 +30,8 @@ struct RenderStats {
     /// The frame would have drawn what the target shows already, so nothing was drawn (only
     /// with skip_unchanged_frames; the other counts are the last drawn frame's).
     bool skipped = false;
-    int from_layer = 0;  // items copied from the still layer rather than drawn
+    int from_layer = 0;    // items copied from the still layer rather than drawn
+    int from_stretch = 0;  // art stretched past the target, copied from its kept stretch
 };
 
 /// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
@@ -75,6 +76,11 @@ public:
     /// composed once on the background into a layer of the target's size and copied whole
     /// while they stay so; the rest is drawn over it as usual. Off by default.
     void compose_still_layers(bool on);
+    /// With SDL's software renderer, art stretched past the edges of the target (a background
+    /// larger than the largest art made) is kept stretched at the size it is drawn, one
+    /// frame-sized texture per such sprite while it is drawn at that size, and copied as it
+    /// stands: the same pixels without stretching it again every frame. On by default.
+    void keep_stretches(bool on);
 
     /// The colour behind everything; unset, the scene's own (Engine::background).
     std::optional<Color> background;

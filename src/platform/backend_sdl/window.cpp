@@ -296,6 +296,7 @@ int run_window(Engine& e, const WindowOptions& o) {
     Uint64 frame_start = last;  // the end of the last frame's wait
     int exit_code = 0;
     bool running = true;
+    bool presented = false;
 
     auto drawable = [&](int& dw, int& dh) {
         SDL_GetRendererOutputSize(w.ren, &dw, &dh);
@@ -402,7 +403,19 @@ int run_window(Engine& e, const WindowOptions& o) {
             draw.prepare(e, e.camera);
         }
         draw.draw(e);
-        if (!draw.stats().skipped) SDL_RenderPresent(w.ren);
+        if (!draw.stats().skipped) {
+            SDL_RenderPresent(w.ren);
+            if (!presented) {
+                // The wall clock of the first picture shown, for tools/window-cost.sh to set
+                // against the moment it started the program.
+                presented = true;
+                const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+                char at[64];
+                std::snprintf(at, sizeof at, "first frame presented at %.3f s",
+                              std::chrono::duration<double>(since_epoch).count());
+                e.log.debug(at);
+            }
+        }
 
         if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
         // Never faster than the display: a present that came back at once is waited out here.
