@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/routine.hpp"
+
 namespace game {
 
 /// Row k - 1 holds the scene of step k.
@@ -37,5 +39,9 @@ inline constexpr const char* kLoadingScene = "LoadingScreen 1";
 
 /// Writes the next step's number and opens the loading scene, which routes to it.
 void go_to_level(int32_t level);
+
+/// A step's way out: sparkles "sn", waits 1.5 s, then goes on through the loading scene to
+/// `level`. Start it on the step's controller, so it ends with the scene.
+sk::Routine leave_for(int32_t level);
 
 }  // namespace game

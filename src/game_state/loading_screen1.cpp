@@ -27,6 +27,12 @@ void go_to_level(int32_t level) {
     sk::load_scene(kLoadingScene);
 }
 
+sk::Routine leave_for(int32_t level) {
+    sk::find("sn").particles().play();
+    co_await sk::seconds(1.5);
+    go_to_level(level);
+}
+
 void LoadingScreen1::awake() {
     if (Mediation* ads = wrapper()) {
         ads->LoadConsent();

@@ -68,13 +68,6 @@ void crack_egg(const std::string& clip) {
     sk::tw::play("6");
 }
 
-sk::Routine leave_for(int level) {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    GameManager::Instance().level = level;
-    sk::load_scene("LoadingScreen 1");
-}
-
 // ---- the bars ------------------------------------------------------------------------------
 
 const BarRule* bar_rule_for(const BarChain& chain, std::string_view bar) {

@@ -70,9 +70,6 @@ sk::Routine blender_swap(const char* blender, std::string look, void (*rearm)())
 /// tween "6" plays.
 void crack_egg(const std::string& clip);
 
-/// Sparkles "sn", waits 1.5 s, then goes on through the loading scene to `level`.
-sk::Routine leave_for(int level);
-
 /// Plays the pack's hint (when it has one) and makes the packs draggable with a fresh T.
 template <class T>
 void arm(const char* hint, std::initializer_list<const char*> packs);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game_state/level_table.hpp"
 #include "interaction/auto_scroll.hpp"
 #include "interaction/mixing_bowl.hpp"
 #include "platform/behaviour.hpp"
@@ -56,7 +57,7 @@ public:
             if (auto* scene = sk::find_first<Self>()) scene->drage_blen();
         });
     }
-    sk::Routine wait() { return leave_for(steps().level); }
+    sk::Routine wait() { return game::leave_for(steps().level); }
 
     /// Registers the class with the fields and operations every mixing scene has.
     static sk::ClassBuilder<Self> add_to(sk::Registry& r, const char* name) {

@@ -40,21 +40,17 @@ void colour_done() {
     sk::find("cd").audio().play();
 }
 
+}  // namespace
+
 // Hands the step on to the next bottle: this push and bottle go quiet, the next bottle wakes
 // and its hand shows, unless the child has already pressed that bottle and the hand is gone.
-void next_bottle(const char* push, const char* bottle, const char* done_bottle, const char* hint) {
+void candy_color::next_bottle(const char* push, const char* bottle, const char* done_bottle,
+                              const char* hint) {
     enable(push, false);
     enable(bottle, true);
     enable(done_bottle, false);
-    if (const sk::Obj h = sk::engine().try_find(hint)) sk::tw::scale(h, {1, 1, 1}, 0);
+    show_hint(hint);
 }
-
-// A bottle pressed twice finds its hand already gone: that is no fault of the scene.
-void destroy_hint(const char* hint) {
-    if (const sk::Obj h = sk::engine().try_find(hint)) sk::destroy(h);
-}
-
-}  // namespace
 
 void candy_color::start() {
     enable("w", false);
@@ -76,7 +72,7 @@ void candy_color::update() {
 }
 
 void candy_color::g() {
-    destroy_hint("fg");
+    take_hint_away("fg");
     sk::tw::play("7");
     enable("push1", true);
     enable("push3", false);
@@ -85,7 +81,7 @@ void candy_color::g() {
 }
 
 void candy_color::w() {
-    destroy_hint("fg2");
+    take_hint_away("fg2");
     enable("push2", true);
     sk::tw::play("1");
     sk::tw::play("2");
@@ -94,7 +90,7 @@ void candy_color::w() {
 }
 
 void candy_color::m() {
-    destroy_hint("fg3");
+    take_hint_away("fg3");
     sk::tw::play("5");
     sk::tw::play("6");
     sk::tw::play("9");

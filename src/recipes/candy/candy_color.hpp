@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "interaction/step_hints.hpp"
 #include "platform/behaviour.hpp"
 
 namespace game {
 
-class candy_color : public sk::Behaviour {
+class candy_color : public sk::Behaviour, public StepHints {
 public:
     void start() override;
     void update() override;
@@ -29,6 +30,10 @@ public:
     sk::Routine ps3();
     /// On through the loading scene to the stick (level 6).
     sk::Routine wait();
+
+private:
+    void next_bottle(const char* push, const char* bottle, const char* done_bottle,
+                     const char* hint);
 };
 
 }  // namespace game

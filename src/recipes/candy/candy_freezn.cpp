@@ -1,6 +1,7 @@
 #include "recipes/candy/candy_freezn.hpp"
 
 #include "game_state/game_manager.hpp"
+#include "game_state/level_table.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/candy/candy_look.hpp"
@@ -50,10 +51,7 @@ void candy_freezn::next() {
 }
 
 sk::Routine candy_freezn::wait() {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    GameManager::Instance().level = 8;
-    sk::load_scene("LoadingScreen 1");
+    return leave_for(8);
 }
 
 void candy_freezn::stick_cg(const std::string& s) {

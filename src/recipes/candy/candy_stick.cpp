@@ -45,9 +45,7 @@ void candy_stick::next() {
 }
 
 sk::Routine candy_stick::wait() {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    go_to_level(7);
+    return leave_for(7);
 }
 
 static sk::AutoRegister reg([](sk::Registry& r) {

@@ -13,10 +13,8 @@ constexpr sk::Vec3 kFull{1, 1, 1};
 void freezdrage::drop_rules(sk::Vec3 point) {
     const sk::Obj self = object();
     if (self.name() != "sh") return;
-    if (auto* scene = sk::find_first<candy_freezn>())
-        scene->take_hint_away("f4");  // the scene's own hand, so a late cdf keeps it away
-    else if (sk::Obj hint = sk::engine().try_find("f4"))
-        sk::destroy(hint);
+    // The scene's own hand, so a late cdf keeps it away.
+    if (auto* scene = sk::find_first<candy_freezn>()) scene->take_hint_away("f4");
     if (!drop_test(point, "fr")) return;
 
     // Once in, the candy stays in: no more dragging and no way home on the release.

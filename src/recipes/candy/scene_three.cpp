@@ -76,9 +76,7 @@ void SceneThree::next() {
 }
 
 sk::Routine SceneThree::wait() {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    go_to_level(5);
+    return leave_for(5);
 }
 
 static sk::AutoRegister reg([](sk::Registry& r) {

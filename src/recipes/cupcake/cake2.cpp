@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game_state/game_manager.hpp"
+#include "game_state/level_table.hpp"
 #include "interaction/drag_pattern.hpp"
-#include "interaction/mixing_bowl.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/cupcake/ovendrage.hpp"
@@ -175,7 +175,7 @@ sk::Routine cake2::c() {
 }
 
 sk::Routine cake2::wait() {
-    return mixing::leave_for(11);
+    return leave_for(11);
 }
 
 static sk::AutoRegister reg([](sk::Registry& r) {

@@ -1,6 +1,6 @@
 #include "recipes/slice/scene_five.hpp"
 
-#include "game_state/game_manager.hpp"
+#include "game_state/level_table.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "recipes/slice/slice_treat.hpp"
@@ -26,10 +26,7 @@ void SceneFive::next1() {
 }
 
 sk::Routine SceneFive::wf() {
-    sk::find("sn").particles().play();
-    co_await sk::seconds(1.5);
-    GameManager::Instance().level = 14;
-    sk::load_scene("LoadingScreen 1");
+    return leave_for(14);
 }
 
 static sk::AutoRegister reg([](sk::Registry& r) {
