@@ -4,12 +4,17 @@
 # make bench  build the release preset and run the benchmarks
 # make test-clang  build with clang 14 and run every test
 # make fuzz   run every libFuzzer harness for FUZZ_SECONDS (default 60) each, seeded with the shipped files
+# make install  build the release preset and install it into PREFIX (default /usr/local)
+# make deb    build the release preset and pack it as build/release/sunny-kitchen_*.deb
 # make soak   random play from every scene under ASan for SOAK_MINUTES (default 60) simulated minutes each
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 60
+PREFIX ?= /usr/local
+# The build `make install` installs; the release preset's unless another, already built one is named.
+INSTALL_FROM ?=
 
-.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format
+.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format install deb release-game
 
 deps:
 	./scripts/install-deps.sh
@@ -18,10 +23,23 @@ build: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 
-play: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target sunny-kitchen
+play: release-game
 	./build/release/sunny-kitchen $(if $(SCENE),--scene "$(SCENE)")
+
+release-game: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target sunny-kitchen icons
+
+ifeq ($(INSTALL_FROM),)
+install: release-game
+	cmake --install build/release --prefix "$(PREFIX)"
+else
+install:
+	cmake --install "$(INSTALL_FROM)" --prefix "$(PREFIX)"
+endif
+
+deb: release-game
+	cd build/release && cpack -G DEB
 
 test: build
 	ctest --preset dev

@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
   clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream
 )
 if [ "${WITH_TOOLS:-0}" = 1 ]; then
   packages+=(sox xvfb x11-apps imagemagick xdotool)

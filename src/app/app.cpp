@@ -145,11 +145,29 @@ ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::
     return ParseStatus::Ok;
 }
 
-std::string data_dir(const Options& o) {
-    if (!o.data.empty()) return o.data;
-    const char* env = std::getenv("SK_DATA_DIR");
+std::string data_dir(const std::string& flag, const char* env,
+                     const std::filesystem::path& program) {
+    if (!flag.empty()) return flag;
     if (env && *env) return env;
+    // An installed program keeps its data in the prefix it was installed into, wherever that
+    // prefix was copied to; a build run from its build folder has none there.
+    if (!program.empty()) {
+        std::filesystem::path installed = program.parent_path() / SK_INSTALLED_DATA;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(installed / "scenes/build.json", ec))
+            return installed.lexically_normal().string();
+    }
     return SK_DATA_DIR;
+}
+
+std::string data_dir(const Options& o) {
+    return data_dir(o.data, std::getenv("SK_DATA_DIR"), program_path());
+}
+
+std::filesystem::path program_path() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : p;
 }
 
 void use_dummy_drivers() {
@@ -205,6 +223,7 @@ int run(const Options& o) {
     engine.prefs =
         std::make_unique<Prefs>(o.prefs.empty() ? Prefs::default_path() : o.prefs, &engine.log);
     if (runner) runner->watch_prefs();
+    engine.log.debug("data folder " + engine.data_dir);
     if (o.seed) {
         engine.rng.seed(*o.seed);
         engine.particle_rng = *o.seed;

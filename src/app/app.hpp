@@ -3,6 +3,7 @@
 // platform services and the first scene, then hands over to the window or the headless runner.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ struct Options {
     std::string settings;     // the settings file ("": DATA/config/settings.json)
     std::string scene;        // the first scene ("": build index 0)
     std::string screenshots;  // headless: folder for screenshots
-    std::string data;         // the data folder ("": $SK_DATA_DIR, else the source tree)
+    std::string data;         // the data folder ("": found, see data_dir)
     std::optional<uint32_t> seed;
     int width = 540, height = 960;  // headless: the screen's size in pixels
     bool sized = false;             // --size was given
@@ -32,8 +33,15 @@ enum class ParseStatus { Ok, Help, Error };
 ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string usage();
 
-/// The data folder the options name.
+/// The data folder (scenes/, assets/, config/), first found of: --data, $SK_DATA_DIR, the
+/// installed data beside the program (../share/sunny-kitchen from the folder of its real file,
+/// when scenes/build.json is there), the source tree the program was built from.
 std::string data_dir(const Options& o);
+/// The same with the flag, the variable (null: unset) and the program's real path given.
+std::string data_dir(const std::string& flag, const char* env,
+                     const std::filesystem::path& program);
+/// The real path of the running program (links resolved); empty when it cannot be read.
+std::filesystem::path program_path();
 
 /// Runs the program; returns the exit code (the game's quit code, else 0; 1 when start-up
 /// fails, 2 for a bad command line).

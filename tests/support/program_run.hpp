@@ -22,12 +22,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    /// Plays `script` with the program (SK_BINARY), writing `trace` into the folder; every
+    /// Plays `script` with the program (`binary`), writing `trace` into the folder; every
     /// run of one case shares the folder's "prefs.json". `extra` flags go on the command line
     /// as they stand. Returns the exit code.
     int run_program(const std::filesystem::path& script, const std::string& trace, int seed,
                     const std::string& extra = "") {
-        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SK_BINARY +
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + binary +
                           "' --headless --seed " + std::to_string(seed) + " --script '" +
                           script.string() + "' --trace '" + (dir / trace).string() + "' --prefs '" +
                           (dir / "prefs.json").string() + "' " + extra + " 2>'" +
@@ -43,6 +43,7 @@ protected:
     }
 
     std::filesystem::path dir;
+    std::string binary = SK_BINARY;  // the program the runs start
 };
 
 }  // namespace sk::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,43 @@ TEST(CommandLine, FlagsAndTheirValues) {
         EXPECT_EQ(sk::app::parse_args(args, o, error), sk::app::ParseStatus::Error) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(CommandLine, TheDataFolderFirstFound) {
+    // An installed tree (PREFIX/bin beside PREFIX/share/sunny-kitchen), a build folder with no
+    // data beside it, and a prefix whose data folder lacks the build order.
+    const fs::path tmp = fs::temp_directory_path() / ("sk-data-" + std::to_string(::getpid()));
+    fs::create_directories(tmp / "usr/bin");
+    fs::create_directories(tmp / "usr/share/sunny-kitchen/scenes");
+    std::ofstream(tmp / "usr/share/sunny-kitchen/scenes/build.json") << "{}";
+    fs::create_directories(tmp / "build");
+    fs::create_directories(tmp / "odd/bin");
+    fs::create_directories(tmp / "odd/share/sunny-kitchen/scenes");
+    const std::string installed = (tmp / "usr/share/sunny-kitchen").string();
+    const std::string source = SK_DATA_DIR;
+
+    struct Case {
+        const char* what;
+        std::string flag;
+        const char* env;
+        fs::path program;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"the flag first", "d", "e", tmp / "usr/bin/sunny-kitchen", "d"},
+        {"then the variable", "", "e", tmp / "usr/bin/sunny-kitchen", "e"},
+        {"an empty variable is unset", "", "", tmp / "usr/bin/sunny-kitchen", installed},
+        {"the data beside an installed program", "", nullptr, tmp / "usr/bin/sunny-kitchen",
+         installed},
+        {"a build folder plays from the source tree", "", nullptr, tmp / "build/sunny-kitchen",
+         source},
+        {"data without its build order is not the data", "", nullptr, tmp / "odd/bin/sunny-kitchen",
+         source},
+        {"no program path", "", nullptr, fs::path(), source},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sk::app::data_dir(c.flag, c.env, c.program), c.want) << c.what;
+    fs::remove_all(tmp);
 }
 
 // --- the runner on a fixture scene ----------------------------------------------------------
