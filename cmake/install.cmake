@@ -67,8 +67,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The text is drawn in DejaVu Sans, found through fontconfig at run time.
+# The text is drawn in DejaVu Sans, found through fontconfig at run time; the libraries come
+# from dpkg-shlibdeps when cpack runs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_SK_PROGRAM ${CMAKE_BINARY_DIR}/sunny-kitchen)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/deb-depends.cmake)
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/sunny-studio/apps")
 include(CPack)
