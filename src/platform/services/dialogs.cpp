@@ -147,23 +147,25 @@ void RatingDialog::build() {
     using namespace overlay;
     const RatingSettings& r = settings_.rating;
     int o = RatingLayer;
-    // The panel grows with the message between the title and the buttons.
     constexpr float kText = 0.27f, kWidth = 4.8f;
     const float message_h =
         float(paragraph_lines(e_.words(r.message), kText, kWidth).size()) * kText * 1.25f;
-    const float grow = std::max(0.0f, message_h - 0.675f), top = 2.3f + grow / 2;
+    // Stars in the panel's box at the top (which grows with the panel), the title and the
+    // message below it; a message of more than two lines makes the panel taller.
+    const float h = 4.6f + std::max(0.0f, message_h - 0.675f) / (1 - kPanelBox), top = h / 2;
     root_ = make_root(e_, "RatingDialog", o, true);
     add_sprite(e_, root_, "RatingDialogPanel", art(e_, "ui/gate_panel.svg", "services/panel.svg"),
-               {5.6f, 4.6f + grow}, {0, 0, 0}, o + 1);
+               {5.6f, h}, {0, 0, 0}, o + 1);
     add_sprite(e_, root_, "RatingDialogStars", "services/stars.svg", {3.2f, 0.8f},
-               {0, top - 0.81f, 0}, o + 2);
+               {0, top - kPanelBox * h * 0.6f, 0}, o + 2);
     add_text(e_, root_, "RatingDialogTitle", r.title,
-             paragraph_size(e_.words(r.title), 0.31f, kWidth, 1, 0.25f), {0, top - 1.6f, 0}, o + 2,
-             kInk);
+             paragraph_size(e_.words(r.title), 0.31f, kWidth, 1, 0.25f),
+             {0, top - kPanelBox * h - 0.24f, 0}, o + 2, kInk);
     add_paragraph(e_, root_, "RatingDialogMessage", r.message, kText, kWidth,
-                  {0, top - 1.9f - std::max(message_h, 0.675f) / 2, 0}, o + 2, kInk);
+                  {0, top - kPanelBox * h - 0.54f - std::max(message_h, 0.675f) / 2, 0}, o + 2,
+                  kInk);
     // Every button is at least 0.8 tall, for a grown-up's finger, with a gap between the rows.
-    const float bottom = -2.3f - grow / 2;
+    const float bottom = -top;
     add_button(e_, root_, "RatingDialogRate", "services/button.svg", r.rate_button, {3.2f, 0.8f},
                {0, bottom + 1.48f, 0}, o + 2, kRateTint, alive_, [this] { rate(); });
     add_button(

@@ -529,14 +529,17 @@ void HouseAds::build_consent_dialog() {
     constexpr float kText = 0.25f, kWidth = 4.8f;
     const float message_h =
         float(paragraph_lines(e_.words(message), kText, kWidth).size()) * kText * 1.25f;
-    const float h = std::max(4.6f, message_h + 2.9f), edge = h / 2 - 0.7f;
+    // The title sits in the panel's box at the top, which grows with the panel; the message
+    // starts below the box and ends above the answers.
+    const float h = std::max(4.6f, (message_h + 1.55f) / (1 - kPanelBox)), edge = h / 2 - 0.7f;
     consent_root_ = make_root(e_, "ConsentDialog", o, true);
     add_sprite(e_, consent_root_, "ConsentDialogPanel",
                art(e_, "ui/gate_panel.svg", "services/panel.svg"), {5.6f, h}, {0, 0, 0}, o + 1);
     add_text(e_, consent_root_, "ConsentDialogTitle", title,
-             paragraph_size(e_.words(title), 0.38f, kWidth, 1, 0.28f), {0, edge, 0}, o + 2, kInk);
-    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, kText, kWidth, {0, 0.05f, 0},
-                  o + 2, kInk);
+             paragraph_size(e_.words(title), 0.38f, kWidth, 1, 0.28f),
+             {0, h / 2 - kPanelBox * h / 2 - 0.04f, 0}, o + 2, kInk);
+    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, kText, kWidth,
+                  {0, h / 2 - kPanelBox * h - 0.15f - message_h / 2, 0}, o + 2, kInk);
     // Both answers alike: the same size, colour and weight, side by side.
     add_button(
         e_, consent_root_, "ConsentDialogAgree", "services/button.svg", kConsentAgree, {2.3f, 0.8f},

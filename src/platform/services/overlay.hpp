@@ -33,6 +33,10 @@ std::string art(Engine& e, const std::string& preferred, const std::string& fall
 /// The visible world rectangle of the camera.
 Rect view(const Engine& e);
 
+/// The share of the height of ui/gate_panel.svg that its box at the top takes (its lower edge
+/// from the panel's top edge, over the panel's height).
+constexpr float kPanelBox = 136.0f / 460.0f;
+
 /// A root object at the camera's centre, kept across loads. With shade, a full-screen dimming
 /// sprite with a collider sits behind everything of the overlay so the scene gets no presses.
 Obj make_root(Engine& e, const std::string& name, int order, bool shade, float shade_alpha = 0.45f);

@@ -106,14 +106,15 @@ void ParentalGate::build() {
     add_text(e_, root_, "ParentalGateTitle", kTitle, 0.3f, {0, 3.95f, 0}, o + 2, kSoftInk);
     // From the top down: what the gate guards, the sum, the typed digits and the pad; a longer
     // sentence in another language moves the rest down.
-    constexpr float kWidth = 4.4f, kPurposeSize = 0.24f, kLine = 1.25f;
+    constexpr float kWidth = 4.4f, kLine = 1.25f;
     const std::string ask = "To " + purpose_ + ", type the answer:";
-    const size_t ask_lines = paragraph_lines(e_.words(ask), kPurposeSize, kWidth).size();
+    const float ask_size = paragraph_size(e_.words(ask), 0.24f, kWidth, 2, 0.2f);
+    const size_t ask_lines = paragraph_lines(e_.words(ask), ask_size, kWidth).size();
     float y = 3.5f;  // the first line's centre
-    const float ask_h = kPurposeSize * kLine * float(ask_lines);
-    add_paragraph(e_, root_, "ParentalGatePurpose", ask, kPurposeSize, kWidth,
-                  {0, y - (ask_h - kPurposeSize * kLine) / 2, 0}, o + 2, kInk);
-    y -= ask_h - kPurposeSize * kLine / 2 + 0.18f;  // now the sum's top edge
+    const float ask_h = ask_size * kLine * float(ask_lines);
+    add_paragraph(e_, root_, "ParentalGatePurpose", ask, ask_size, kWidth,
+                  {0, y - (ask_h - ask_size * kLine) / 2, 0}, o + 2, kInk);
+    y -= ask_h - ask_size * kLine / 2 + 0.18f;  // now the sum's top edge
     const std::string sum = drawn_question();
     float size = paragraph_size(sum, 0.32f, kWidth, 1, 0.28f);
     if (paragraph_lines(sum, size, kWidth).size() > 1)
