@@ -4,11 +4,13 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
 
 #include "platform/backend_sdl/renderer.hpp"
+#include "platform/backend_sdl/window.hpp"
 #include "platform/services/services.hpp"
 #include "support/test_support.hpp"
 
@@ -192,6 +194,22 @@ TEST(Words, DialogsDrawTheLanguageWhileTheTraceKeepsTheEnglish) {
         EXPECT_TRUE(s.gate.answer(true));
         EXPECT_EQ(t.count_events("gate right"), 1);
     }
+}
+
+// The system's languages as the window asks for them, best first, through the same choice.
+TEST(Words, TheSystemsLanguagesAreReadAsTags) {
+    const char* kept = std::getenv("LANGUAGE");
+    const std::string before = kept ? kept : "";
+    ::setenv("LANGUAGE", "de_AT:fr", 1);
+    const auto tags = preferred_locales();
+    if (kept)
+        ::setenv("LANGUAGE", before.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
+    ASSERT_GE(tags.size(), 2u);
+    EXPECT_EQ(tags[0], "de-AT");
+    EXPECT_EQ(tags[1], "fr");
+    EXPECT_EQ(choose_locale(tags, shipped_locales(SK_DATA_DIR)), "de");
 }
 
 }  // namespace
