@@ -49,7 +49,7 @@ public:
     /// The tag whose words are drawn ("en" until something else is loaded).
     const std::string& tag() const { return tag_; }
 
-    /// The words drawn for an English text.
+    /// The words drawn for an English text (valid while both english and this catalogue are).
     const std::string& operator()(const std::string& english) const;
     /// As operator(), then every "{name}" of the text replaced by its value.
     std::string fill(const std::string& english,
