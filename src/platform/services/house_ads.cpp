@@ -205,7 +205,7 @@ void HouseAds::build_banner(const std::string& unit, Banner& b) {
                            });
     // The "Ad" mark at the strip's left end, as wide as its word; the strip itself carries no
     // words.
-    const float mark_w = std::max(0.42f, text_width(e_.words(kAdMark), 0.16f) + 0.16f);
+    const float mark_w = std::max(0.42f, text_width(e_.words(kAdMark), 0.16f) + 0.26f);
     Vec3 mark{-kBannerSize.x / 2 + 0.09f + mark_w / 2, 0, 0};
     add_sprite(e_, strip, "HouseAdBannerMark", "services/ad_mark.svg", {mark_w, 0.26f}, mark,
                BannerLayer + 1);
@@ -383,7 +383,7 @@ void HouseAds::build_full_screen() {
                {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
                [this] { click_full_screen(); });
     // The "Ad" mark: small, in the card's top-left corner, for the grown-ups.
-    const float mark_w = std::max(0.7f, text_width(e_.words(kAdMark), 0.24f) + 0.24f);
+    const float mark_w = std::max(0.7f, text_width(e_.words(kAdMark), 0.24f) + 0.38f);
     Vec3 mark{card.x - half_w + 0.15f + mark_w / 2, card.y + half_h - 0.32f, 0};
     add_sprite(e_, s.root, "HouseAdMark", "services/ad_mark.svg", {mark_w, 0.4f}, mark, o + 2);
     add_text(e_, s.root, "HouseAdMarkText", kAdMark, 0.24f, mark, o + 3, kAdMarkInk);
