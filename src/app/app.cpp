@@ -27,10 +27,10 @@ namespace sk::app {
 
 std::string usage() {
     return "usage: sunny-kitchen [--fullscreen] [--scene NAME] [--prefs FILE] [--settings FILE]\n"
-           "                     [--seed N] [--data DIR] [--verbose]\n"
+           "                     [--seed N] [--data DIR] [--locale TAG] [--verbose]\n"
            "       sunny-kitchen --headless --script FILE [--trace FILE] [--screenshots DIR]\n"
            "                     [--scene NAME] [--prefs FILE] [--settings FILE] [--seed N]\n"
-           "                     [--data DIR] [--size WxH] [--verbose]\n";
+           "                     [--data DIR] [--size WxH] [--locale TAG] [--verbose]\n";
 }
 
 ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -85,6 +85,13 @@ ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::
             ok = take(out.screenshots);
         } else if (flag == "--data") {
             ok = take(out.data);
+        } else if (flag == "--locale") {
+            ok = take(out.locale);
+            if (ok && normal_locale(out.locale).empty()) {
+                error =
+                    "--locale needs a language tag such as de or pt-BR, not \"" + out.locale + "\"";
+                ok = false;
+            }
         } else if (flag == "--size") {
             std::string text;
             ok = take(text);
@@ -229,6 +236,23 @@ int run(const Options& o) {
         engine.particle_rng = *o.seed;
     }
     engine.load_build_order();
+    // The grown-ups' words: the language asked for, else (in a window) the system's; a headless
+    // run draws English unless told, so a script gives the same pictures on every machine.
+    {
+        std::vector<std::string> wanted;
+        if (!o.locale.empty()) wanted.push_back(o.locale);
+#ifdef SK_APP_HAS_WINDOW
+        else if (!o.headless)
+            wanted = preferred_locales();
+#endif
+        const std::string tag = choose_locale(wanted, shipped_locales(engine.data_dir));
+        engine.words.load(engine.data_dir, tag, &engine.log);
+        std::string asked;
+        for (const std::string& w : wanted) asked += (asked.empty() ? "" : ", ") + w;
+        engine.log.debug(
+            "locale " + engine.words.tag() +
+            (asked.empty() ? std::string(" (none asked)") : " (asked: " + asked + ")"));
+    }
     if (o.headless) {
         engine.camera.screen_w = o.width;
         engine.camera.screen_h = o.height;

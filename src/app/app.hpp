@@ -21,6 +21,7 @@ struct Options {
     std::string scene;        // the first scene ("": build index 0)
     std::string screenshots;  // headless: folder for screenshots
     std::string data;         // the data folder ("": found, see data_dir)
+    std::string locale;       // the grown-ups' language ("": the system's; headless: English)
     std::optional<uint32_t> seed;
     int width = 540, height = 960;  // headless: the screen's size in pixels
     bool sized = false;             // --size was given

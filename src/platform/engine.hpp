@@ -22,6 +22,7 @@
 #include "platform/prefs.hpp"
 #include "platform/registry.hpp"
 #include "platform/tween.hpp"
+#include "platform/words.hpp"
 
 namespace sk {
 
@@ -194,6 +195,9 @@ public:
     Color background{1, 0.96f, 0.88f, 1};  // the scene's clear colour
     std::unique_ptr<AudioBackend> audio_backend;
     Services* services = nullptr;  // owned by whoever set it up
+    /// The grown-ups' words: what the overlays draw for their English texts (English until a
+    /// language is loaded).
+    Words words;
     /// Sounds started so far (every AudioSource::play).
     uint64_t sounds_started = 0;
     /// The soft click of a button whose click starts no sound of its own.

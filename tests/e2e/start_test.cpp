@@ -126,3 +126,50 @@ TEST_F(Start, EachRecipeCardSetsItsLevelAndOpensTheLoadingScene) {
 }
 
 }  // namespace
+
+// The language of the grown-ups' words: chosen once at start and said in the trace; it changes
+// what the gate looks like, never what the trace says.
+TEST_F(Start, TheGrownUpsLanguageChangesThePictureAndNotTheTrace) {
+    const fs::path script = dir / "gate.script";
+    std::ofstream(script) << "wait 4.5\nclick privacy\nframes 2\nscreenshot gate.png\nquit\n";
+    const struct {
+        const char* flag;
+        const char* chosen;
+    } runs[] = {
+        {"", "locale en (none asked)"},
+        {"--locale de-AT", "locale de (asked: de-AT)"},
+        {"--locale=pt", "locale pt-BR (asked: pt)"},
+        {"--locale it", "locale en (asked: it)"},
+    };
+    std::vector<std::string> pictures, gates;
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.flag);
+        fs::remove(dir / "prefs.json");
+        const fs::path shots = dir / ("shots" + std::to_string(pictures.size()));
+        ASSERT_EQ(run_program(script, "trace.txt", 1,
+                              std::string(r.flag) + " --screenshots '" + shots.string() + "'"),
+                  0)
+            << stderr_text();
+        const auto trace = read_trace(dir / "trace.txt");
+        const auto locale = of_kind(trace, "log", "locale ");
+        ASSERT_EQ(locale.size(), 1u) << dump(trace);
+        EXPECT_EQ(locale[0].text, r.chosen);
+        EXPECT_EQ(locale[0].frame, 0);
+        EXPECT_TRUE(of_kind(trace, "error").empty()) << dump(trace);
+        std::string gate;
+        for (const auto& l : trace)
+            if (l.kind == "gate" || l.kind == "dialog" || l.kind == "scene") gate += l.text + "\n";
+        gates.push_back(gate);
+        std::ifstream png(shots / "gate.png", std::ios::binary);
+        pictures.emplace_back(std::istreambuf_iterator<char>(png),
+                              std::istreambuf_iterator<char>());
+        ASSERT_FALSE(pictures.back().empty());
+    }
+    for (size_t i = 1; i < std::size(runs); ++i) EXPECT_EQ(gates[i], gates[0]) << runs[i].flag;
+    EXPECT_NE(pictures[1], pictures[0]) << "the German gate looks like the English one";
+    EXPECT_NE(pictures[2], pictures[1]);
+    EXPECT_EQ(pictures[3], pictures[0]) << "a language not shipped is drawn in English";
+
+    EXPECT_EQ(run_program(script, "bad.txt", 1, "--locale C"), 2);
+    EXPECT_NE(stderr_text().find("--locale"), std::string::npos) << stderr_text();
+}

@@ -1,6 +1,6 @@
 // Every service dialog's words stay inside their panel, and a button's label inside its button,
-// at the three screen shapes the game is looked at in. Measured on the drawn picture: each text
-// is drawn alone and its ink is found.
+// in every shipped language at the three screen shapes the game is looked at in. Measured on the
+// drawn picture: each text is drawn alone and its ink is found.
 
 #include <gtest/gtest.h>
 
@@ -50,11 +50,37 @@ struct Dialog {
     const char* name;
     const char* panel;
     std::function<void(Services&, test::TestEngine&)> open;
+    const char* only = nullptr;  // the one text measured, against the panel
 };
 
-TEST(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
+/// Opens the gate for the ad settings (its longest sentence) with the longest sum of the
+/// language among a few hundred questions.
+void open_longest_gate(Services& s, test::TestEngine& t) {
+    uint32_t longest = 0;
+    size_t most = 0;
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        s.gate.seed(seed);
+        s.gate.open({});
+        if (size_t n = s.gate.drawn_question().size(); n > most) most = n, longest = seed;
+        s.gate.dismiss();
+    }
+    t.frames(1);
+    s.gate.seed(longest);
+    s.gate.open({}, ParentalGate::kAdSettings);
+}
+
+void show_interstitial(Services& s, test::TestEngine& t) {
+    s.ads.request_interstitial("i");
+    t.frames(10);
+    s.ads.show_interstitial("i");
+}
+
+class DialogText : public testing::TestWithParam<std::string> {};
+
+TEST_P(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
     const Dialog dialogs[] = {
         {"parental gate", "ParentalGatePanel", [](Services& s, auto&) { s.gate.open({}); }},
+        {"gate, longest", "ParentalGatePanel", open_longest_gate},
         {"alert", "AlertDialogPanel",
          [](Services& s, auto&) {
              s.alert.show("GDPR Ads Consent", "GDPR Ads Consent Has Been Revoked", "Ok");
@@ -67,6 +93,10 @@ TEST(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
              s.ads.show_consent_dialog();
              s.gate.answer(true);  // the grown-up's question first
          }},
+        {"banner's mark", "HouseAdBannerMark",
+         [](Services& s, test::TestEngine&) { s.ads.create_banner("b", 1); },
+         "HouseAdBannerMarkText"},
+        {"interstitial's mark", "HouseAdMark", show_interstitial, "HouseAdMarkText"},
     };
     constexpr float kMargin = 0.08f;  // the panel's rim
     for (test::ScreenShape size : test::kScreenShapes)
@@ -74,11 +104,14 @@ TEST(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
             SCOPED_TRACE(std::string(dialog.name) + " at " + std::to_string(size.w) + "x" +
                          std::to_string(size.h));
             test::TestEngine t;
+            t.e.words.load(t.e.data_dir, GetParam(), &t.e.log);
+            ASSERT_EQ(t.e.words.tag(), GetParam());
+            ASSERT_TRUE(t.error_lines.empty()) << t.error_lines.front();
             t.e.camera.screen_w = size.w, t.e.camera.screen_h = size.h;
             ASSERT_TRUE(t.load("fixtures/frame_blank.json"));
             Services services(t.e, load_settings(t.e.data_dir, &t.e.log));
             dialog.open(services, t);
-            t.frames(2);
+            t.frames(12);
             Obj panel = t.obj(dialog.panel);
             ASSERT_TRUE(panel) << dialog.panel;
             const Rect frame = t.e.bounds(*panel.data());
@@ -86,13 +119,13 @@ TEST(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
             int measured = 0;
             for (ObjectData* d : t.e.objects()) {
                 if (!d->text || !d->text->enabled || d->text->text.empty() ||
-                    !t.e.active_in_hierarchy(*d))
+                    !t.e.active_in_hierarchy(*d) || (dialog.only && d->name != dialog.only))
                     continue;
                 // A label sits in its button; everything else in the panel.
                 const ObjectData* up = t.e.data(d->parent);
-                const bool label = up && up->button && up->sprite;
+                const bool label = !dialog.only && up && up->button && up->sprite;
                 const Rect box = label ? t.e.bounds(*up) : frame;
-                const float margin = label ? 0.02f : kMargin;
+                const float margin = label || dialog.only ? 0.02f : kMargin;
                 const Rect ink = ink_of(t, off, *d);
                 if (ink.min.x > ink.max.x) continue;  // a blank line
                 ++measured;
@@ -103,9 +136,19 @@ TEST(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
                     << (label ? up->name : dialog.panel) << " " << box.min.x << "," << box.min.y
                     << " to " << box.max.x << "," << box.max.y;
             }
-            EXPECT_GT(measured, 1) << "the dialog shows its words";
+            EXPECT_GE(measured, dialog.only ? 1 : 2) << "the dialog shows its words";
         }
 }
+
+std::string tag_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, DialogText, testing::ValuesIn(shipped_locales(SK_DATA_DIR)),
+                         tag_name);
 
 }  // namespace
 }  // namespace sk

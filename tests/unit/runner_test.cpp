@@ -317,8 +317,10 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.verbose);
-    ASSERT_EQ(sk::app::parse_args({"--verbose"}, o, error), sk::app::ParseStatus::Ok);
+    ASSERT_EQ(sk::app::parse_args({"--verbose", "--locale=pt_BR"}, o, error),
+              sk::app::ParseStatus::Ok);
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.locale, "pt_BR");
     EXPECT_EQ(sk::app::parse_args({"--help"}, o, error), sk::app::ParseStatus::Help);
 
     const std::vector<std::vector<std::string>> bad = {
@@ -337,6 +339,8 @@ TEST(CommandLine, FlagsAndTheirValues) {
         {"--headless", "--script", "a", "--size", "10x1024"},
         {"--headless", "--script", "a", "--size", "768x1024px"},
         {"--size", "768x1024"},
+        {"--locale", "C"},
+        {"--locale", "../de"},
         {"positional"},
     };
     for (const auto& args : bad) {

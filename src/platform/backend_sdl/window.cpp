@@ -147,6 +147,17 @@ void PointerTracker::after_frame() {
     }
 }
 
+std::vector<std::string> preferred_locales() {
+    std::vector<std::string> tags;
+    SDL_Locale* list = SDL_GetPreferredLocales();
+    if (!list) return tags;
+    for (const SDL_Locale* l = list; l->language; ++l)
+        tags.push_back(std::string(l->language) +
+                       (l->country ? "-" + std::string(l->country) : ""));
+    SDL_free(list);
+    return tags;
+}
+
 bool open_url(Engine& e, const std::string& url) {
     if (!is_web_link(url)) {
         e.log.error("cannot open " + text_excerpt(url) + ": not a web address");

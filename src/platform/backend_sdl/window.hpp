@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/engine.hpp"
@@ -62,6 +63,10 @@ std::string no_display_here();
 /// Load the first scene (and set engine.audio_backend) before calling. Returns the game's exit
 /// code (0 when the window was closed).
 int run_window(Engine& e, const WindowOptions& o = {});
+
+/// The languages the person at the machine prefers, best first, as "de-AT" or "pt" tags
+/// (SDL_GetPreferredLocales); empty when the system says nothing.
+std::vector<std::string> preferred_locales();
 
 /// Hands an address to the system's browser or store (SDL_OpenURL), without waiting for it.
 /// False, with an error line in e's log, when the system would not take it.

@@ -1,5 +1,6 @@
 #include "platform/services/dialogs.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/registry.hpp"
@@ -56,12 +57,15 @@ void AlertDialog::build() {
     int o = AlertLayer;
     // The panel grows with the message: title on top, the button at the bottom.
     constexpr float kText = 0.3f, kWidth = 4.6f;
-    float message_h = float(paragraph_lines(r.message, kText, kWidth).size()) * kText * 1.25f;
+    float message_h =
+        float(paragraph_lines(e_.words(r.message), kText, kWidth).size()) * kText * 1.25f;
     float h = 2.65f + message_h, top = h / 2;
     root_ = make_root(e_, "AlertDialog", o, true);
     add_sprite(e_, root_, "AlertDialogPanel", art(e_, "ui/dialog_panel.svg", "services/panel.svg"),
                {5.4f, h}, {0, 0, 0}, o + 1);
-    add_text(e_, root_, "AlertDialogTitle", r.title, 0.38f, {0, top - 0.675f, 0}, o + 2, kInk);
+    add_text(e_, root_, "AlertDialogTitle", r.title,
+             paragraph_size(e_.words(r.title), 0.38f, kWidth, 1, 0.28f), {0, top - 0.675f, 0},
+             o + 2, kInk);
     add_paragraph(e_, root_, "AlertDialogMessage", r.message, kText, kWidth,
                   {0, top - 1.15f - message_h / 2, 0}, o + 2, kInk);
     add_button(e_, root_, "AlertDialogButton", "services/button.svg", r.button, {2.2f, 0.8f},
@@ -143,23 +147,33 @@ void RatingDialog::build() {
     using namespace overlay;
     const RatingSettings& r = settings_.rating;
     int o = RatingLayer;
+    constexpr float kText = 0.27f, kWidth = 4.8f;
+    const float message_h =
+        float(paragraph_lines(e_.words(r.message), kText, kWidth).size()) * kText * 1.25f;
+    // Stars in the panel's box at the top (which grows with the panel), the title and the
+    // message below it; a message of more than two lines makes the panel taller.
+    const float h = 4.6f + std::max(0.0f, message_h - 0.675f) / (1 - kPanelBox), top = h / 2;
     root_ = make_root(e_, "RatingDialog", o, true);
     add_sprite(e_, root_, "RatingDialogPanel", art(e_, "ui/gate_panel.svg", "services/panel.svg"),
-               {5.6f, 4.6f}, {0, 0, 0}, o + 1);
-    add_sprite(e_, root_, "RatingDialogStars", "services/stars.svg", {3.2f, 0.8f}, {0, 1.49f, 0},
-               o + 2);
-    add_text(e_, root_, "RatingDialogTitle", r.title, 0.31f, {0, 0.7f, 0}, o + 2, kInk);
-    add_paragraph(e_, root_, "RatingDialogMessage", r.message, 0.27f, 4.8f, {0, 0.05f, 0}, o + 2,
+               {5.6f, h}, {0, 0, 0}, o + 1);
+    add_sprite(e_, root_, "RatingDialogStars", "services/stars.svg", {3.2f, 0.8f},
+               {0, top - kPanelBox * h * 0.6f, 0}, o + 2);
+    add_text(e_, root_, "RatingDialogTitle", r.title,
+             paragraph_size(e_.words(r.title), 0.31f, kWidth, 1, 0.25f),
+             {0, top - kPanelBox * h - 0.24f, 0}, o + 2, kInk);
+    add_paragraph(e_, root_, "RatingDialogMessage", r.message, kText, kWidth,
+                  {0, top - kPanelBox * h - 0.54f - std::max(message_h, 0.675f) / 2, 0}, o + 2,
                   kInk);
     // Every button is at least 0.8 tall, for a grown-up's finger, with a gap between the rows.
+    const float bottom = -top;
     add_button(e_, root_, "RatingDialogRate", "services/button.svg", r.rate_button, {3.2f, 0.8f},
-               {0, -0.82f, 0}, o + 2, kRateTint, alive_, [this] { rate(); });
+               {0, bottom + 1.48f, 0}, o + 2, kRateTint, alive_, [this] { rate(); });
     add_button(
         e_, root_, "RatingDialogLater", "services/button.svg", r.later_button, {2.3f, 0.8f},
-        {-1.25f, -1.74f, 0}, o + 2, kQuietTint, alive_, [this] { later(); }, 0.28f);
+        {-1.25f, bottom + 0.56f, 0}, o + 2, kQuietTint, alive_, [this] { later(); }, 0.28f);
     add_button(
         e_, root_, "RatingDialogNoThanks", "services/button.svg", r.no_thanks_button, {2.3f, 0.8f},
-        {1.25f, -1.74f, 0}, o + 2, kQuietTint, alive_, [this] { no_thanks(); }, 0.28f);
+        {1.25f, bottom + 0.56f, 0}, o + 2, kQuietTint, alive_, [this] { no_thanks(); }, 0.28f);
 }
 
 void RatingDialog::close() {

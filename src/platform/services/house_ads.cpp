@@ -203,9 +203,11 @@ void HouseAds::build_banner(const std::string& unit, Banner& b) {
                                    });
                                });
                            });
-    // The "Ad" mark at the strip's left end; the strip itself carries no words.
-    Vec3 mark{-kBannerSize.x / 2 + 0.3f, 0, 0};
-    add_sprite(e_, strip, "HouseAdBannerMark", "services/ad_mark.svg", {0.42f, 0.26f}, mark,
+    // The "Ad" mark at the strip's left end, as wide as its word; the strip itself carries no
+    // words.
+    const float mark_w = std::max(0.42f, text_width(e_.words(kAdMark), 0.16f) + 0.26f);
+    Vec3 mark{-kBannerSize.x / 2 + 0.09f + mark_w / 2, 0, 0};
+    add_sprite(e_, strip, "HouseAdBannerMark", "services/ad_mark.svg", {mark_w, 0.26f}, mark,
                BannerLayer + 1);
     add_text(e_, strip, "HouseAdBannerMarkText", kAdMark, 0.16f, mark, BannerLayer + 2, kAdMarkInk);
 }
@@ -381,8 +383,9 @@ void HouseAds::build_full_screen() {
                {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
                [this] { click_full_screen(); });
     // The "Ad" mark: small, in the card's top-left corner, for the grown-ups.
-    Vec3 mark{card.x - half_w + 0.5f, card.y + half_h - 0.32f, 0};
-    add_sprite(e_, s.root, "HouseAdMark", "services/ad_mark.svg", {0.7f, 0.4f}, mark, o + 2);
+    const float mark_w = std::max(0.7f, text_width(e_.words(kAdMark), 0.24f) + 0.38f);
+    Vec3 mark{card.x - half_w + 0.15f + mark_w / 2, card.y + half_h - 0.32f, 0};
+    add_sprite(e_, s.root, "HouseAdMark", "services/ad_mark.svg", {mark_w, 0.4f}, mark, o + 2);
     add_text(e_, s.root, "HouseAdMarkText", kAdMark, 0.24f, mark, o + 3, kAdMarkInk);
     Vec3 corner{w / 2 - 0.65f, h / 2 - 0.65f, 0};
     s.close_button =
@@ -520,26 +523,33 @@ void HouseAds::show_consent_dialog() {
 void HouseAds::build_consent_dialog() {
     using namespace overlay;
     int o = ConsentLayer;
-    const std::string title = "For grown-ups: ads";
-    const std::string message =
-        "Sunny Kitchen shows small ads of its own, never chosen from your child's data. "
-        "May we count how often they are seen? Either answer asks a grown-up's sum first.";
+    const std::string title = kConsentTitle;
+    const std::string message = kConsentMessage;
+    // The panel grows with the message between the title and the answers.
+    constexpr float kText = 0.25f, kWidth = 4.8f;
+    const float message_h =
+        float(paragraph_lines(e_.words(message), kText, kWidth).size()) * kText * 1.25f;
+    // The title sits in the panel's box at the top, which grows with the panel; the message
+    // starts below the box and ends above the answers.
+    const float h = std::max(4.6f, (message_h + 1.55f) / (1 - kPanelBox)), edge = h / 2 - 0.7f;
     consent_root_ = make_root(e_, "ConsentDialog", o, true);
     add_sprite(e_, consent_root_, "ConsentDialogPanel",
-               art(e_, "ui/gate_panel.svg", "services/panel.svg"), {5.6f, 4.6f}, {0, 0, 0}, o + 1);
-    add_text(e_, consent_root_, "ConsentDialogTitle", title, 0.38f, {0, 1.6f, 0}, o + 2, kInk);
-    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, 0.25f, 4.8f, {0, 0.05f, 0},
-                  o + 2, kInk);
+               art(e_, "ui/gate_panel.svg", "services/panel.svg"), {5.6f, h}, {0, 0, 0}, o + 1);
+    add_text(e_, consent_root_, "ConsentDialogTitle", title,
+             paragraph_size(e_.words(title), 0.38f, kWidth, 1, 0.28f),
+             {0, h / 2 - kPanelBox * h / 2 - 0.04f, 0}, o + 2, kInk);
+    add_paragraph(e_, consent_root_, "ConsentDialogMessage", message, kText, kWidth,
+                  {0, h / 2 - kPanelBox * h - 0.15f - message_h / 2, 0}, o + 2, kInk);
     // Both answers alike: the same size, colour and weight, side by side.
     add_button(
-        e_, consent_root_, "ConsentDialogAgree", "services/button.svg", "I agree", {2.3f, 0.8f},
-        {-1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_, [this] { answer_consent_dialog(true); },
+        e_, consent_root_, "ConsentDialogAgree", "services/button.svg", kConsentAgree, {2.3f, 0.8f},
+        {-1.25f, -edge, 0}, o + 2, kAnswerTint, alive_, [this] { answer_consent_dialog(true); },
         0.3f);
     add_button(
-        e_, consent_root_, "ConsentDialogDecline", "services/button.svg", "No, thanks",
-        {2.3f, 0.8f}, {1.25f, -1.6f, 0}, o + 2, kAnswerTint, alive_,
+        e_, consent_root_, "ConsentDialogDecline", "services/button.svg", kConsentDecline,
+        {2.3f, 0.8f}, {1.25f, -edge, 0}, o + 2, kAnswerTint, alive_,
         [this] { answer_consent_dialog(false); }, 0.3f);
-    e_.emit("dialog", title + " | " + message + " | I agree, No, thanks");
+    e_.emit("dialog", title + " | " + message + " | " + kConsentAgree + ", " + kConsentDecline);
 }
 
 bool HouseAds::answer_consent_dialog(bool agree) {

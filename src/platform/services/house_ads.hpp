@@ -150,6 +150,13 @@ public:
     static constexpr const char* kConsentAskedKey = "house_ads_consent_asked";
     /// The mark every house ad carries, small, for the grown-ups.
     static constexpr const char* kAdMark = "Ad";
+    /// The consent dialog's words, in English (drawn in the grown-up's language).
+    static constexpr const char* kConsentTitle = "For grown-ups: ads";
+    static constexpr const char* kConsentMessage =
+        "Sunny Kitchen shows small ads of its own, never chosen from your child's data. "
+        "May we count how often they are seen? Either answer asks a grown-up's sum first.";
+    static constexpr const char* kConsentAgree = "I agree";
+    static constexpr const char* kConsentDecline = "No, thanks";
     /// The smallest side of a full-screen ad's close button, in world units.
     static constexpr float kCloseButtonSize = 0.9f;
     static constexpr int kBannerHeightDp = 50;

@@ -1,5 +1,6 @@
 #include "platform/services/overlay.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -12,6 +13,28 @@ constexpr float kShadeSize = 80;  // world units: covers the view at any window 
 
 std::string stem(const std::string& file) {
     return std::filesystem::path(file).stem().string();
+}
+
+/// Characters, not bytes: "ä" is one.
+size_t length(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+Obj make_text(Engine& e, Obj parent, const std::string& name, const std::string& text, float size,
+              Vec3 local, int order, Color color) {
+    Obj o = e.create(name, parent);
+    o.set_local_position(local);
+    if (auto* d = o.data()) {
+        d->text = std::make_unique<Text>();
+        d->text->text = text;
+        d->text->size = size;
+        d->text->color = color;
+        d->text->order = order;
+        d->text->align = 0;
+    }
+    return o;
 }
 
 }  // namespace
@@ -59,17 +82,7 @@ Obj add_sprite(Engine& e, Obj parent, const std::string& name, const std::string
 
 Obj add_text(Engine& e, Obj parent, const std::string& name, const std::string& text, float size,
              Vec3 local, int order, Color color) {
-    Obj o = e.create(name, parent);
-    o.set_local_position(local);
-    if (auto* d = o.data()) {
-        d->text = std::make_unique<Text>();
-        d->text->text = text;
-        d->text->size = size;
-        d->text->color = color;
-        d->text->order = order;
-        d->text->align = 0;
-    }
-    return o;
+    return make_text(e, parent, name, e.words(text), size, local, order, color);
 }
 
 Obj add_button(Engine& e, Obj parent, const std::string& name, const std::string& file,
@@ -84,8 +97,13 @@ Obj add_button(Engine& e, Obj parent, const std::string& name, const std::string
             if (alive && *alive && fn) fn();
         });
     }
-    if (!label.empty())
-        add_text(e, b, name + "Label", label, label_size, {0, 0, 0}, order + 1, label_color);
+    if (!label.empty()) {
+        // A longer word in another language is drawn smaller rather than past the button.
+        const std::string& drawn = e.words(label);
+        const float room = size.x - 0.3f, wide = text_width(drawn, label_size);
+        if (wide > room) label_size *= room / wide;
+        make_text(e, b, name + "Label", drawn, label_size, {0, 0, 0}, order + 1, label_color);
+    }
     return b;
 }
 
@@ -96,7 +114,7 @@ std::vector<std::string> wrap(const std::string& text, size_t max_chars) {
     while (words >> word) {
         if (line.empty())
             line = word;
-        else if (line.size() + 1 + word.size() <= max_chars)
+        else if (length(line) + 1 + length(word) <= max_chars)
             line += " " + word;
         else {
             lines.push_back(line);
@@ -107,20 +125,30 @@ std::vector<std::string> wrap(const std::string& text, size_t max_chars) {
     return lines;
 }
 
+float text_width(const std::string& text, float size) {
+    return float(length(text)) * size * kCharWidth;
+}
+
 std::vector<std::string> paragraph_lines(const std::string& text, float size, float width) {
-    // DejaVu Sans Bold averages a little under two thirds of an em per character.
-    size_t max_chars = std::max<size_t>(8, static_cast<size_t>(width / (size * 0.62f)));
+    size_t max_chars = std::max<size_t>(8, static_cast<size_t>(width / (size * kCharWidth)));
     return wrap(text, max_chars);
+}
+
+float paragraph_size(const std::string& text, float size, float width, size_t max_lines,
+                     float smallest) {
+    while (size > smallest && paragraph_lines(text, size, width).size() > max_lines)
+        size = std::max(smallest, size - 0.02f);
+    return size;
 }
 
 int add_paragraph(Engine& e, Obj parent, const std::string& name, const std::string& text,
                   float size, float width, Vec3 local, int order, Color color) {
-    auto lines = paragraph_lines(text, size, width);
+    auto lines = paragraph_lines(e.words(text), size, width);
     float step = size * 1.25f;
     float top = local.y + step * (float(lines.size()) - 1) / 2;
     for (size_t i = 0; i < lines.size(); ++i)
-        add_text(e, parent, name + std::to_string(i), lines[i], size,
-                 {local.x, top - step * float(i), local.z}, order, color);
+        make_text(e, parent, name + std::to_string(i), lines[i], size,
+                  {local.x, top - step * float(i), local.z}, order, color);
     return static_cast<int>(lines.size());
 }
 

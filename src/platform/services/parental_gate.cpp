@@ -73,10 +73,10 @@ bool ParentalGate::open(std::function<void(bool)> done, const std::string& purpo
                      " s after a wrong answer; request dropped");
         return false;
     }
-    // Two terms over fifty: the sum always has three digits.
-    std::uniform_int_distribution<int> term(51, 99);
+    std::uniform_int_distribution<int> term(kSmallestTerm, kLargestTerm);
     int a = term(rng_), b = term(rng_);
     answer_ = a + b;
+    terms_ = {a, b};
     question_ = number_word(a) + " plus " + number_word(b);
     purpose_ = purpose;
     typed_.clear();
@@ -87,26 +87,53 @@ bool ParentalGate::open(std::function<void(bool)> done, const std::string& purpo
     return true;
 }
 
+std::string ParentalGate::drawn_question() const {
+    // A number of two words ("noventa y nueve") stays on one line.
+    auto held = [this](int n) {
+        std::string w = e_.words(number_word(n)), out;
+        for (char c : w) out += c == ' ' ? std::string("\u00a0") : std::string(1, c);
+        return out;
+    };
+    return e_.words.fill(kSum, {{"a", held(terms_[0])}, {"b", held(terms_[1])}});
+}
+
 void ParentalGate::build() {
     using namespace overlay;
     int o = GateLayer;
     root_ = make_root(e_, "ParentalGate", o, true, 0.55f);
     add_sprite(e_, root_, "ParentalGatePanel", art(e_, "ui/dialog_panel.svg", "services/panel.svg"),
                {5.6f, 8.9f}, {0, 0, 0}, o + 1);
-    add_text(e_, root_, "ParentalGateTitle", "For grown-ups", 0.3f, {0, 3.9f, 0}, o + 2, kSoftInk);
-    std::string ask = "To " + purpose_ + ", type the answer:";
-    add_paragraph(e_, root_, "ParentalGatePurpose", ask, 0.24f, 4.4f, {0, 3.3f, 0}, o + 2, kInk);
-    add_paragraph(e_, root_, "ParentalGateQuestion", question_, 0.32f, 4.4f, {0, 2.5f, 0}, o + 2,
-                  kInk);
+    add_text(e_, root_, "ParentalGateTitle", kTitle, 0.3f, {0, 3.95f, 0}, o + 2, kSoftInk);
+    // From the top down: what the gate guards, the sum, the typed digits and the pad; a longer
+    // sentence in another language moves the rest down.
+    constexpr float kWidth = 4.4f, kLine = 1.25f;
+    const std::string ask = "To " + purpose_ + ", type the answer:";
+    const float ask_size = paragraph_size(e_.words(ask), 0.24f, kWidth, 2, 0.2f);
+    const size_t ask_lines = paragraph_lines(e_.words(ask), ask_size, kWidth).size();
+    float y = 3.5f;  // the first line's centre
+    const float ask_h = ask_size * kLine * float(ask_lines);
+    add_paragraph(e_, root_, "ParentalGatePurpose", ask, ask_size, kWidth,
+                  {0, y - (ask_h - ask_size * kLine) / 2, 0}, o + 2, kInk);
+    y -= ask_h - ask_size * kLine / 2 + 0.18f;  // now the sum's top edge
+    const std::string sum = drawn_question();
+    float size = paragraph_size(sum, 0.32f, kWidth, 1, 0.28f);
+    if (paragraph_lines(sum, size, kWidth).size() > 1)
+        size = paragraph_size(sum, 0.32f, kWidth, 2, 0.24f);
+    const float sum_h = size * kLine * float(paragraph_lines(sum, size, kWidth).size());
+    add_paragraph(e_, root_, "ParentalGateQuestion", sum, size, kWidth, {0, y - sum_h / 2, 0},
+                  o + 2, kInk);
+    const float typed_y = std::min(1.55f, y - sum_h - 0.55f);
     add_sprite(e_, root_, "ParentalGateTypedBack",
-               art(e_, "ui/choice_tile.svg", "services/button.svg"), {2.6f, 0.8f}, {0, 1.55f, 0},
+               art(e_, "ui/choice_tile.svg", "services/button.svg"), {2.6f, 0.8f}, {0, typed_y, 0},
                o + 2, {1, 1, 1, 1});
-    typed_text_ = add_text(e_, root_, "ParentalGateTyped", "", 0.5f, {0, 1.62f, 0}, o + 3, kInk);
+    typed_text_ =
+        add_text(e_, root_, "ParentalGateTyped", "", 0.5f, {0, typed_y + 0.07f, 0}, o + 3, kInk);
     show_typed();
     // A phone's pad: 1 2 3 / 4 5 6 / 7 8 9 / C 0 OK.
-    constexpr float kKey = 1.05f, kStep = 1.2f, kTop = 0.5f;
+    constexpr float kKey = 1.05f, kStep = 1.2f;
+    const float top = typed_y - 1.05f;
     auto at = [&](int col, int row) {
-        return Vec3{kStep * float(col - 1), kTop - kStep * float(row), 0};
+        return Vec3{kStep * float(col - 1), top - kStep * float(row), 0};
     };
     const std::string key_art = art(e_, "ui/button_round.svg", "services/button.svg");
     for (int d = 0; d <= 9; ++d) {

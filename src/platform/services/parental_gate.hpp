@@ -15,6 +15,7 @@
 //
 // Trace: "gate open", "gate right", "gate wrong"; "url ADDRESS" when a link is opened.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -31,7 +32,13 @@ public:
     static constexpr const char* kWebPage = "open a web page";
     static constexpr const char* kRating = "rate the game";
     static constexpr const char* kAdSettings = "change the ad settings";
+    /// The panel's title and the sum's pattern, in English (drawn in the grown-up's language).
+    static constexpr const char* kTitle = "For grown-ups";
+    static constexpr const char* kSum = "{a} plus {b}";
 
+    /// The terms of every sum: two numbers over fifty, so the answer has three digits.
+    static constexpr int kSmallestTerm = 51;
+    static constexpr int kLargestTerm = 99;
     /// Digits of every answer, and the key labels besides the digits.
     static constexpr int kAnswerDigits = 3;
     static constexpr const char* kClearLabel = "C";
@@ -74,6 +81,8 @@ public:
     /// The task on show ("sixty-four plus fifty-eight"), its answer, what is typed so far and
     /// what the gate guards.
     const std::string& question() const { return question_; }
+    /// The task as the panel shows it, in the grown-up's language.
+    std::string drawn_question() const;
     int correct_answer() const { return answer_; }
     const std::string& typed() const { return typed_; }
     const std::string& purpose() const { return purpose_; }
@@ -98,6 +107,7 @@ private:
     bool open_ = false;
     std::string question_, typed_, purpose_;
     int answer_ = 0;
+    std::array<int, 2> terms_{};
     int failures_ = 0;
     double shut_until_ = -1;
     std::function<void(bool)> done_;

@@ -69,6 +69,8 @@ struct RatingSettings {
     /// Scenes whose load may offer it. None: the game never asks for a rating by itself, in
     /// front of a child who cannot read the question; a build that wants it names scenes here.
     std::vector<std::string> offer_in_scenes;
+    /// The texts, in English. Texts a catalogue of assets/text knows (the shipped ones) are
+    /// drawn in the grown-up's language; a text a publisher writes here is drawn as written.
     std::string title = "Do you like Sunny Kitchen?";
     std::string message = "Please rate the game in the store. Thank you!";
     std::string rate_button = "Rate";
