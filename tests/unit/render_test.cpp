@@ -40,6 +40,24 @@ protected:
         return o;
     }
 
+    Obj text(const std::string& name, const std::string& words, Vec3 pos) {
+        Obj o = t.e.create(name);
+        o.set_position(pos);
+        o.data()->text = std::make_unique<Text>();
+        o.data()->text->text = words;
+        o.data()->text->color = {1, 1, 1, 1};
+        return o;
+    }
+
+    /// Makes a change, plays a frame and draws it here and on `every`: the pictures agree.
+    void change_and_compare(const std::function<void()>& make, Offscreen& every) {
+        make();
+        t.frames(1);
+        Image mine = draw();
+        every.render(t.e);
+        EXPECT_TRUE(mine.rgba == every.image().rgba);
+    }
+
     Image draw() {
         off.render(t.e);
         return off.image();
@@ -509,11 +527,7 @@ TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
         SpriteInfo{"b", fixture("halves.svg"), {2, 2}, {0.5f, 0.5f}});
     Obj holder = t.e.create("holder");
     Obj kid = square("kid", {1, 1}, {1.5f, 2, 0}, "stripes.svg", holder);
-    Obj label = t.e.create("label");
-    label.data()->text = std::make_unique<Text>();
-    label.data()->text->text = "Hi";
-    label.data()->text->color = {1, 1, 1, 1};
-    label.set_position({0, -3, 0});
+    Obj label = text("label", "Hi", {0, -3, 0});
     struct Case {
         const char* change;
         std::function<void()> make;
@@ -551,11 +565,7 @@ TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
     draw();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
-        c.make();
-        t.frames(1);
-        Image skipping = draw();
-        every.render(t.e);
-        EXPECT_TRUE(skipping.rgba == every.image().rgba);
+        change_and_compare(c.make, every);
         const bool nothing = std::string(c.change).rfind("nothing", 0) == 0;
         EXPECT_EQ(off.renderer().stats().skipped, nothing);
         EXPECT_FALSE(every.renderer().stats().skipped);
@@ -583,6 +593,102 @@ TEST(UnchangedFrames, EveryShippedSceneLooksTheSameSkippedAndLayered) {
     EXPECT_GT(skipped, 0) << "still frames are left alone";
     EXPECT_GT(drawn, 1000) << "moving ones are drawn";
     EXPECT_GT(layered, drawn / 2) << "over the still layer, mostly";
+}
+
+TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
+    // One renderer draws only the rectangles that changed, the other every frame whole: after
+    // each change they show the same picture. Art stretched afresh and turned art touched by a
+    // change are drawn whole, so the rectangle grows to hold them.
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().redraw_changed_only(true);
+    Obj wall = square("wall", {5, 9}, {0, 0, 1}, "stripes.svg");
+    Obj a = square("a", {1, 1}, {-1.5f, 2, 0});
+    Obj big = square("big", {1, 1}, {1.5f, -2, 0}, "halves.svg");
+    big.set_scale({1.7f, 1.3f, 1});
+    Obj turned = square("turned", {1, 1}, {1.5f, 2.5f, 0}, "halves.svg");
+    turned.set_rotation({0, 0, 20});
+    Obj label = text("label", "Hi", {0, -4, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool part;  // drawn in part rather than whole
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true},
+        {"a small move",
+         [&] {
+             a.set_position({-1.45f, 2.03f, 0});
+         },
+         true},
+        {"a move onto the stretched art",
+         [&] {
+             a.set_position({1.2f, -2.1f, 0});
+         },
+         true},
+        {"the stretched art's colour",
+         [&] {
+             big.data()->sprite->color = {1, 0.5f, 0.5f, 1};
+         },
+         true},
+        {"a move onto the turned art",
+         [&] {
+             a.set_position({1.4f, 2.2f, 0});
+         },
+         true},
+        {"a turn",
+         [&] {
+             turned.set_rotation({0, 0, 35});
+         },
+         true},
+        {"a text", [&] { label.data()->text->text = "Hello"; }, true},
+        {"an object gone", [&] { t.e.destroy(a); }, true},
+        {"a mirror", [&] { big.data()->sprite->flip_x = true; }, true},
+        {"the wall moved",
+         [&] {
+             wall.set_position({0.2f, 0, 1});
+         },
+         false},
+        {"the background",
+         [&] {
+             t.e.background = {0, 0, 1, 1};
+         },
+         false},
+    };
+    draw();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        change_and_compare(c.make, every);
+        const RenderStats& st = off.renderer().stats();
+        if (c.part) {
+            EXPECT_LT(st.redrawn_pixels, int64_t(kW) * kH / 4);
+        } else {
+            EXPECT_EQ(st.rects, 0);
+            EXPECT_EQ(st.redrawn_pixels, int64_t(kW) * kH);
+        }
+    }
+}
+
+TEST(ChangedOnly, EveryShippedSceneLooksTheSameDrawnInPart) {
+    // As the window draws (unchanged frames skipped, still items from a layer, only what
+    // changed drawn again) and afresh every frame, compared frame by frame: each scene's first
+    // two seconds at a small size, and a few moments at phone size, where the backgrounds are
+    // kept stretched.
+    test::TestEngine t;
+    for (const auto& [w, h, frames, step] :
+         {std::array<int, 4>{270, 480, 120, 1}, std::array<int, 4>{1080, 1920, 6, 7}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        Offscreen window(w, h, t.e.data_dir), every(w, h, t.e.data_dir);
+        window.renderer().skip_unchanged_frames(true);
+        window.renderer().compose_still_layers(true);
+        window.renderer().redraw_changed_only(true);
+        int in_part = 0, drawn = 0;
+        compare_on_every_scene(t, window, every, frames, step, [&] {
+            if (window.renderer().stats().skipped) return;
+            ++drawn;
+            in_part += window.renderer().stats().rects > 0;
+        });
+        EXPECT_GT(in_part, drawn / 3) << "most frames change a part of the picture";
+    }
 }
 
 TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/backend_sdl/renderer.hpp"
@@ -60,6 +61,34 @@ bool software_gl(const char* gl_renderer) {
          {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
         if (name.find(soft) != std::string::npos) return true;
     return false;
+}
+
+bool gl_only_in_software(const std::vector<std::string>& devices, const char* always_software) {
+    if (set(always_software) && std::strcmp(always_software, "0") != 0 &&
+        std::strcmp(always_software, "false") != 0)
+        return true;
+    for (const std::string& d : devices) {
+        auto numbered = [&](const char* stem) {
+            const size_t n = std::strlen(stem);
+            return d.size() > n && d.compare(0, n, stem) == 0 &&
+                   std::isdigit(static_cast<unsigned char>(d[n]));
+        };
+        if (numbered("renderD") || numbered("card") || numbered("nvidia")) return false;
+    }
+    return true;
+}
+
+bool gl_only_in_software_here() {
+#ifdef __linux__
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const char* dir : {"/dev", "/dev/dri"})
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            names.push_back(entry.path().filename().string());
+    return gl_only_in_software(names, std::getenv("LIBGL_ALWAYS_SOFTWARE"));
+#else
+    return false;
+#endif
 }
 
 namespace {
@@ -261,7 +290,16 @@ int run_window(Engine& e, const WindowOptions& o) {
         return 1;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    w.ren = SDL_CreateRenderer(w.win, -1, rflags);
+    // Opening OpenGL drawn by the processor alone takes a large part of the start (its
+    // rasteriser's threads and code are made ready); where no graphics card can draw it, the
+    // software renderer is taken at once.
+    const bool soft_only = gl_only_in_software_here();
+    if (soft_only) {
+        e.log.debug("no graphics device for OpenGL: the window draws with SDL's software renderer");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        w.ren = SDL_CreateRenderer(w.win, -1, rflags);
+    }
     if (w.ren && software_gl(gl_renderer_name(w.ren))) {
         // OpenGL drawn by the processor costs many times what SDL's own software drawing does
         // (every thread of the rasteriser wakes for each sprite): draw in software and show
@@ -288,6 +326,11 @@ int run_window(Engine& e, const WindowOptions& o) {
     // A frame that would show what the window shows already is neither drawn nor presented.
     draw.skip_unchanged_frames(true);
     draw.compose_still_layers(true);
+    // Drawn by the processor into the window's own pixels, which stay from one frame to the
+    // next: only what changed is drawn again.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w.ren, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        draw.redraw_changed_only(true);
     PointerTracker pointer;
     bool cursor_shown = true;
     int scene_gen = -1;
