@@ -668,6 +668,32 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
     }
 }
 
+TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
+    // The window's first picture is drawn with art made at half its size: every piece where
+    // it belongs, in its colours; back at full size the picture is the one drawn afresh.
+    Offscreen every(kW, kH, t.e.data_dir);
+    square("halves", {2, 2}, {-1, 0, 0}, "halves.svg");
+    square("card", {1, 1}, {1.5f, 1, 0});
+    off.renderer().skip_unchanged_frames(true);
+    off.renderer().redraw_changed_only(true);
+    off.renderer().set_art_scale(0.5f);
+    Image soft = draw();
+    const size_t small = off.renderer().stats().cached_bytes;
+    EXPECT_TRUE(near(soft, kCx - 150, kCy, kRed, 8));
+    EXPECT_TRUE(near(soft, kCx - 50, kCy, kBlue, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy - 100, kWhite, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy + 100, kBlack, 8));
+    off.renderer().set_art_scale(1);
+    off.renderer().prepare(t.e, t.e.camera);
+    Image sharp = draw();
+    EXPECT_FALSE(off.renderer().stats().skipped) << "nothing moved, yet the art changed";
+    every.render(t.e);
+    EXPECT_TRUE(sharp.rgba == every.image().rgba);
+    EXPECT_FALSE(sharp.rgba == soft.rgba);
+    const size_t full = every.renderer().stats().cached_bytes;
+    EXPECT_LE(small * 3, full) << "a quarter of the pixels, give or take a rounding";
+}
+
 TEST(ChangedOnly, EveryShippedSceneLooksTheSameDrawnInPart) {
     // As the window draws (unchanged frames skipped, still items from a layer, only what
     // changed drawn again) and afresh every frame, compared frame by frame: each scene's first

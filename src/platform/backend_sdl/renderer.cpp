@@ -193,6 +193,7 @@ struct Renderer::Impl {
     bool software = false;
     bool stretches_kept = true;
     float ppu = 0;
+    float art_scale = 1;  // art is made at this share of the size it is drawn
     Engine* e = nullptr;
     RenderStats stats;
     std::vector<Item> items;
@@ -516,7 +517,7 @@ struct Renderer::Impl {
             }
             if (!t.tex && (!j.bands.empty() || j.flat))
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
-            t.ppu = ppu;
+            t.ppu = ppu * art_scale;
             t.used = draw_no;
             t.needed = need_pass;
             t.bytes = t.tex ? (j.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
@@ -542,9 +543,9 @@ struct Renderer::Impl {
     }
 
     void sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
-        int k = scale_bucket(m);
-        w = int(std::ceil(si.size.x * ppu * float(k) - 1e-3f));
-        h = int(std::ceil(si.size.y * ppu * float(k) - 1e-3f));
+        const float k = float(scale_bucket(m)) * art_scale;
+        w = int(std::ceil(si.size.x * ppu * k - 1e-3f));
+        h = int(std::ceil(si.size.y * ppu * k - 1e-3f));
     }
 
     Tex* sprite_texture(const SpriteInfo& si, const Affine& m) {
@@ -557,8 +558,8 @@ struct Renderer::Impl {
         const SvgFile& f = svg_file(p.sprite);
         aspect = f.natural.y > 0 ? f.natural.x / f.natural.y : 1.0f;
         float size = std::max(p.size, p.size_end);
-        h = int(std::ceil(size * ppu - 1e-3f));
-        w = int(std::ceil(size * aspect * ppu - 1e-3f));
+        h = int(std::ceil(size * ppu * art_scale - 1e-3f));
+        w = int(std::ceil(size * aspect * ppu * art_scale - 1e-3f));
     }
 
     Tex* particle_texture(const ParticlePreset& p, float& aspect) {
@@ -1221,7 +1222,7 @@ struct Renderer::Impl {
         if (++draw_no % 60 != 0) return;
         for (auto it = svg.begin(); it != svg.end();) {
             // Textures made for another window size go once they have not been used a while.
-            if (it->second.ppu != ppu && draw_no - it->second.used > 60) {
+            if (it->second.ppu != ppu * art_scale && draw_no - it->second.used > 60) {
                 it = drop_svg(it);
             } else {
                 ++it;
@@ -1763,6 +1764,11 @@ void Renderer::skip_unchanged_frames(bool on) {
     impl_->shown_valid = false;
 }
 void Renderer::redraw() {
+    impl_->shown_valid = false;
+    impl_->drawn_whole = false;
+}
+void Renderer::set_art_scale(float share) {
+    impl_->art_scale = std::clamp(share, 0.05f, 1.0f);
     impl_->shown_valid = false;
     impl_->drawn_whole = false;
 }

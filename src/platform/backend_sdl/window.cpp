@@ -242,6 +242,10 @@ void toggle_fullscreen(SDL_Window* win, Windowed& was) {
     }
 }
 
+/// The share of its size the art of the first picture is made at: a quarter of the pixels,
+/// rasterised in about a quarter of the time, and shown soft for a frame or two.
+constexpr float kFirstPictureArt = 0.5f;
+
 struct Window {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
@@ -326,6 +330,7 @@ int run_window(Engine& e, const WindowOptions& o) {
     // A frame that would show what the window shows already is neither drawn nor presented.
     draw.skip_unchanged_frames(true);
     draw.compose_still_layers(true);
+    draw.set_art_scale(kFirstPictureArt);
     // Drawn by the processor into the window's own pixels, which stay from one frame to the
     // next: only what changed is drawn again.
     SDL_RendererInfo info{};
@@ -440,10 +445,15 @@ int run_window(Engine& e, const WindowOptions& o) {
             cursor_shown = e.input.cursor_visible;
             SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
         }
+        bool prepare_after = false;
         if (e.scene_generation() != scene_gen) {
-            // A new scene: make its art now rather than in the middle of play.
+            // A new scene: make its art now rather than in the middle of play. The very first
+            // picture is shown first, with only the art it shows, and the rest made after it.
             scene_gen = e.scene_generation();
-            draw.prepare(e, e.camera);
+            if (presented)
+                draw.prepare(e, e.camera);
+            else
+                prepare_after = true;
         }
         draw.draw(e);
         if (!draw.stats().skipped) {
@@ -457,8 +467,13 @@ int run_window(Engine& e, const WindowOptions& o) {
                 std::snprintf(at, sizeof at, "first frame presented at %.3f s",
                               std::chrono::duration<double>(since_epoch).count());
                 e.log.debug(at);
+                // The first picture's art was made at a lower size, to be shown soon: made
+                // sharp now and drawn again.
+                draw.set_art_scale(1);
+                prepare_after = true;
             }
         }
+        if (prepare_after) draw.prepare(e, e.camera);
 
         if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
         // Never faster than the display: a present that came back at once is waited out here.
