@@ -176,6 +176,7 @@ void frame_vs_copy(benchmark::State& st, const std::string& scene) {
     st.counters["whole_ratio"] = full > 0 ? drawn_whole / full : 0;
     st.counters["skipped"] = double(skipped) / n;
     st.counters["redrawn"] = drawn > 0 ? double(pixels) / drawn / (double(kW) * kH) : 0;
+    if (s.e.scene_name() != scene) st.SetLabel("played on into " + s.e.scene_name());
 }
 
 /// An end scene's frame while its confetti fly against the same frame with them hidden, taken

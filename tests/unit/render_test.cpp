@@ -694,6 +694,42 @@ TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
     EXPECT_LE(small * 3, full) << "a quarter of the pixels, give or take a rounding";
 }
 
+TEST_F(RenderTest, OnlyThePartOfTheArtThereIsToSeeIsCopiedAndRedrawn) {
+    // 200x200 pixels of art whose only paint is a red and blue bar in its upper left quarter,
+    // drawn 1:1 on a white card, plain and mirrored: the bar lands where the art puts it, the
+    // see-through rest leaves the card white. Moved, only the bar's old and new places are
+    // drawn again.
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().redraw_changed_only(true);
+    square("card", {4, 4});
+    Obj bar = square("bar", {2, 2}, {0, 0, -1}, "corner.svg");
+    struct Case {
+        bool mirrored;
+        int red_x, blue_x;
+    } cases[] = {{false, kCx - 60, kCx - 5}, {true, kCx + 60, kCx + 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mirrored ? "mirrored" : "plain");
+        bar.set_position({0, 0, -1});
+        bar.data()->sprite->flip_x = c.mirrored;
+        t.frames(1);
+        Image img = draw();
+        // The bar's rows are 20 to 40 of 100 from the top: pixels 40 to 80 below the art's top.
+        EXPECT_TRUE(near(img, c.red_x, kCy - 40, kRed, 0));
+        EXPECT_TRUE(near(img, c.blue_x, kCy - 40, kBlue, 0));
+        for (auto [x, y] : {std::pair{kCx, kCy},
+                            {kCx - 85, kCy - 40},
+                            {kCx + 85, kCy - 40},
+                            {kCx - 40, kCy - 85},
+                            {kCx - 40, kCy + 50}})
+            EXPECT_TRUE(near(img, x, y, kWhite, 0)) << x << "," << y;
+        every.render(t.e);
+        EXPECT_TRUE(img.rgba == every.image().rgba);
+        change_and_compare([&] { bar.set_position({0.01f, -0.01f, -1}); }, every);
+        EXPECT_GT(off.renderer().stats().rects, 0);
+        EXPECT_LE(off.renderer().stats().redrawn_pixels, 2 * 82 * 42) << "the bar alone";
+    }
+}
+
 TEST(ChangedOnly, EveryShippedSceneLooksTheSameDrawnInPart) {
     // As the window draws (unchanged frames skipped, still items from a layer, only what
     // changed drawn again) and afresh every frame, compared frame by frame: each scene's first

@@ -123,6 +123,7 @@ struct Renderer::Impl {
         SDL_Color mod{255, 255, 255, 255};
         bool flat = false;  // every pixel flat_color; the texture itself is a small swatch
         SDL_Color flat_color{255, 255, 255, 255};
+        SDL_Rect visible{0, 0, 0, 0};  // the part not wholly see-through (empty: none)
     };
     struct SvgFile {
         bool ok = false;
@@ -347,6 +348,58 @@ struct Renderer::Impl {
         return true;
     }
 
+    /// The smallest rectangle of an ARGB8888 surface holding every pixel with some alpha; the
+    /// see-through margins are looked at from the edges in, so a picture without any costs a
+    /// row and a column.
+    static SDL_Rect visible_part(const SDL_Surface* s) {
+        auto alpha = [&](int x, int y) {
+            return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                    size_t(y) * s->pitch)[x] >>
+                    24) != 0;
+        };
+        auto row_seen = [&](int y) {
+            for (int x = 0; x < s->w; ++x)
+                if (alpha(x, y)) return true;
+            return false;
+        };
+        int top = 0, bottom = s->h;
+        while (top < bottom && !row_seen(top)) ++top;
+        if (top == bottom) return {0, 0, 0, 0};
+        while (!row_seen(bottom - 1)) --bottom;
+        auto column_seen = [&](int x) {
+            for (int y = top; y < bottom; ++y)
+                if (alpha(x, y)) return true;
+            return false;
+        };
+        int left = 0, right = s->w;
+        while (!column_seen(left)) ++left;
+        while (!column_seen(right - 1)) --right;
+        return {left, top, right - left, bottom - top};
+    }
+
+    /// Where the part of t that is not wholly see-through lands when t is copied 1:1 on dst.
+    static SDL_Rect visible_on(const Tex& t, const SDL_Rect& dst, bool hflip, bool vflip) {
+        const SDL_Rect& v = t.visible;
+        return {dst.x + (hflip ? t.w - v.x - v.w : v.x), dst.y + (vflip ? t.h - v.y - v.h : v.y),
+                v.w, v.h};
+    }
+
+    /// Where an unturned quad with corners on whole pixels lands (a pixel more or less than
+    /// the art's size counts as its size) and how it is mirrored.
+    static SDL_Rect place(const Tex& t, const SDL_FPoint (&p)[4], bool flip, bool& hflip,
+                          bool& vflip) {
+        int left = int(std::min(p[0].x, p[1].x)), top = int(std::min(p[0].y, p[3].y));
+        int w = int(std::fabs(p[1].x - p[0].x)), h = int(std::fabs(p[0].y - p[3].y));
+        // Art is made at the ceiling of its pixel size: a pixel more or less is drawn 1:1.
+        if (w > 0 && h > 0 && std::abs(w - t.w) <= 1 && std::abs(h - t.h) <= 1) {
+            w = t.w;
+            h = t.h;
+        }
+        hflip = (p[1].x < p[0].x) != flip;
+        vflip = p[0].y < p[3].y;
+        return {left, top, w, h};
+    }
+
     Tex make_texture(SDL_Surface* s) {
         Tex t;
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -365,6 +418,7 @@ struct Renderer::Impl {
         t.w = conv->w;
         t.h = conv->h;
         t.opaque = opaque;
+        t.visible = opaque ? SDL_Rect{0, 0, t.w, t.h} : visible_part(conv);
         if (flat) {
             // One colour all over (a shade, a plain card), give or take the rounding of an
             // edge: filled, not copied, and kept small.
@@ -1042,17 +1096,11 @@ struct Renderer::Impl {
     /// An axis-aligned quad with corners on whole pixels (bottom-left, bottom-right, top-right,
     /// top-left of the art), mirrored as the corners say.
     void copy(Tex& t, const SDL_FPoint (&p)[4], SDL_Color c, bool flip) {
-        int left = int(std::min(p[0].x, p[1].x)), top = int(std::min(p[0].y, p[3].y));
-        int w = int(std::fabs(p[1].x - p[0].x)), h = int(std::fabs(p[0].y - p[3].y));
+        bool hflip = false, vflip = false;
+        const SDL_Rect dst = place(t, p, flip, hflip, vflip);
+        const int w = dst.w, h = dst.h;
         if (w <= 0 || h <= 0) return;
-        // Art is made at the ceiling of its pixel size: a pixel more or less is drawn 1:1.
-        if (std::abs(w - t.w) <= 1 && std::abs(h - t.h) <= 1) {
-            w = t.w;
-            h = t.h;
-        }
-        bool hflip = (p[1].x < p[0].x) != flip, vflip = p[0].y < p[3].y;
         int flips = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0);
-        SDL_Rect dst{left, top, w, h};
         use_blend(t, c.a);
         modulate(t, c);
         SDL_Rect seen = target();
@@ -1076,7 +1124,14 @@ struct Renderer::Impl {
             }
             return;
         }
-        if ((w == t.w && h == t.h) || SDL_RectEquals(&inside, &dst)) {
+        if (w == t.w && h == t.h) {
+            // Only the part with something to see: see-through pixels leave the target as is.
+            if (t.visible.w <= 0 || t.visible.h <= 0) return;
+            const SDL_Rect part = visible_on(t, dst, hflip, vflip);
+            SDL_RenderCopyEx(r, t.tex, &t.visible, &part, 0.0, nullptr, SDL_RendererFlip(flips));
+            return;
+        }
+        if (SDL_RectEquals(&inside, &dst)) {
             SDL_RenderCopyEx(r, t.tex, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flips));
             return;
         }
@@ -1447,10 +1502,18 @@ struct Renderer::Impl {
         SDL_Rect b{0, 0, 0, 0};
         if (it.kind == kSprite || it.kind == kText) {
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            if (art_and_corners(it, x0, y0, x1, y1)) {
+            if (Tex* t = art_and_corners(it, x0, y0, x1, y1)) {
                 SDL_FPoint p[4];
                 corners(it.m, cam, x0, y0, x1, y1, p);
                 b = box_of(p, 4);
+                if (unturned(p) && !t->flat) {
+                    // Copied 1:1, it touches exactly the part of it there is to see.
+                    for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+                    bool hflip = false, vflip = false;
+                    const SDL_Rect dst =
+                        place(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
+                    if (dst.w == t->w && dst.h == t->h) b = visible_on(*t, dst, hflip, vflip);
+                }
             }
         } else if (it.kind == kParticles) {
             const Particles& ps = *it.d->particles;
@@ -1507,16 +1570,14 @@ struct Renderer::Impl {
         corners(it.m, cam, x0, y0, x1, y1, p);
         if (!unturned(p)) return false;
         for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
-        int w = int(std::fabs(p[1].x - p[0].x)), h = int(std::fabs(p[0].y - p[3].y));
-        if (t->flat || w <= 0 || h <= 0) return true;
-        if (std::abs(w - t->w) <= 1 && std::abs(h - t->h) <= 1) return true;
-        const bool flip = it.kind == kSprite && it.d->sprite->flip_x;
-        if (flip != (p[1].x < p[0].x) || p[0].y < p[3].y || !software || !stretches_kept)
-            return false;
+        bool hflip = false, vflip = false;
+        const SDL_Rect dst = place(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
+        if (t->flat || dst.w <= 0 || dst.h <= 0) return true;
+        if (dst.w == t->w && dst.h == t->h) return true;
+        if (hflip || vflip || !software || !stretches_kept) return false;
         // Reaching past the target, it is copied from its kept stretch.
         int tw = 0, th = 0;
         SDL_GetRendererOutputSize(r, &tw, &th);
-        const SDL_Rect dst{int(std::min(p[0].x, p[1].x)), int(std::min(p[0].y, p[3].y)), w, h};
         const SDL_Rect seen = clip_of(it.clip);
         SDL_Rect inside;
         return SDL_IntersectRect(&dst, &seen, &inside) && !SDL_RectEquals(&inside, &dst) &&
