@@ -669,20 +669,21 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
 }
 
 TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
-    // The window's first picture is drawn with art made at half its size: every piece where
-    // it belongs, in its colours; back at full size the picture is the one drawn afresh.
+    // The window's first picture is drawn with its large art made at half its size: every
+    // piece where it belongs, in its colours; back at full size the picture is the one drawn
+    // afresh.
     Offscreen every(kW, kH, t.e.data_dir);
-    square("halves", {2, 2}, {-1, 0, 0}, "halves.svg");
-    square("card", {1, 1}, {1.5f, 1, 0});
+    square("halves", {5.5f, 5.5f}, {}, "halves.svg");
+    square("card", {1, 1}, {1.5f, 3.5f, 0});
     off.renderer().skip_unchanged_frames(true);
     off.renderer().redraw_changed_only(true);
     off.renderer().set_art_scale(0.5f);
     Image soft = draw();
     const size_t small = off.renderer().stats().cached_bytes;
     EXPECT_TRUE(near(soft, kCx - 150, kCy, kRed, 8));
-    EXPECT_TRUE(near(soft, kCx - 50, kCy, kBlue, 8));
-    EXPECT_TRUE(near(soft, kCx + 150, kCy - 100, kWhite, 8));
-    EXPECT_TRUE(near(soft, kCx + 150, kCy + 100, kBlack, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy, kBlue, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy - 350, kWhite, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy - 420, kBlack, 8));
     off.renderer().set_art_scale(1);
     off.renderer().prepare(t.e, t.e.camera);
     Image sharp = draw();
@@ -691,7 +692,7 @@ TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
     EXPECT_TRUE(sharp.rgba == every.image().rgba);
     EXPECT_FALSE(sharp.rgba == soft.rgba);
     const size_t full = every.renderer().stats().cached_bytes;
-    EXPECT_LE(small * 3, full) << "a quarter of the pixels, give or take a rounding";
+    EXPECT_LE(small * 3, full) << "a quarter of the large art's pixels";
 }
 
 TEST_F(RenderTest, OnlyThePartOfTheArtThereIsToSeeIsCopiedAndRedrawn) {

@@ -143,6 +143,7 @@ struct Renderer::Impl {
     struct Job {
         std::string key, file;
         int w = 0, h = 0;
+        bool draft = false;  // made smaller than it is drawn, for the first picture
         std::optional<uint32_t> flat;
         std::vector<Band> bands;  // none when the file is missing or flat
     };
@@ -457,7 +458,7 @@ struct Renderer::Impl {
     }
 
     /// Queues the SVG at w×h unless it is cached or queued already.
-    void want(std::vector<Job>& jobs, const std::string& file, int w, int h) {
+    void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool draft = false) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it != svg.end()) {
@@ -472,6 +473,7 @@ struct Renderer::Impl {
         j.file = file;
         j.w = w;
         j.h = h;
+        j.draft = draft;
         if (f.ok && f.flat) {
             j.flat = f.flat;
         } else if (f.ok) {
@@ -571,7 +573,7 @@ struct Renderer::Impl {
             }
             if (!t.tex && (!j.bands.empty() || j.flat))
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
-            t.ppu = ppu * art_scale;
+            t.ppu = j.draft ? -1.0f : ppu;  // a draft is let go soon after it is left
             t.used = draw_no;
             t.needed = need_pass;
             t.bytes = t.tex ? (j.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
@@ -582,12 +584,12 @@ struct Renderer::Impl {
     }
 
     /// The SVG rasterised at w×h pixels (capped), cached.
-    Tex* svg_texture(const std::string& file, int w, int h) {
+    Tex* svg_texture(const std::string& file, int w, int h, bool draft = false) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it == svg.end()) {
             std::vector<Job> one;
-            want(one, file, w, h);
+            want(one, file, w, h, draft);
             make_all(one);
             it = svg.find(key);
         }
@@ -596,24 +598,31 @@ struct Renderer::Impl {
         return it->second.tex ? &it->second : nullptr;
     }
 
-    void sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
-        const float k = float(scale_bucket(m)) * art_scale;
+    /// The pixel size a sprite's art is made at; true when it is a draft, made smaller.
+    bool sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
+        float k = float(scale_bucket(m));
+        // Only large art is worth a draft: small art is made quickly and copied 1:1.
+        const bool draft =
+            art_scale < 1 &&
+            int64_t(si.size.x * ppu * k) * int64_t(si.size.y * ppu * k) > kBandPixels;
+        if (draft) k *= art_scale;
         w = int(std::ceil(si.size.x * ppu * k - 1e-3f));
         h = int(std::ceil(si.size.y * ppu * k - 1e-3f));
+        return draft;
     }
 
     Tex* sprite_texture(const SpriteInfo& si, const Affine& m) {
         int w = 0, h = 0;
-        sprite_pixels(si, m, w, h);
-        return svg_texture(si.file, w, h);
+        const bool draft = sprite_pixels(si, m, w, h);
+        return svg_texture(si.file, w, h, draft);
     }
 
     void particle_pixels(const ParticlePreset& p, float& aspect, int& w, int& h) {
         const SvgFile& f = svg_file(p.sprite);
         aspect = f.natural.y > 0 ? f.natural.x / f.natural.y : 1.0f;
         float size = std::max(p.size, p.size_end);
-        h = int(std::ceil(size * ppu * art_scale - 1e-3f));
-        w = int(std::ceil(size * aspect * ppu * art_scale - 1e-3f));
+        h = int(std::ceil(size * ppu - 1e-3f));
+        w = int(std::ceil(size * aspect * ppu - 1e-3f));
     }
 
     Tex* particle_texture(const ParticlePreset& p, float& aspect) {
@@ -622,7 +631,7 @@ struct Renderer::Impl {
         return svg_texture(p.sprite, w, h);
     }
 
-    /// Calls fn(file, w, h) for the art an object shows (all_sprites: can show): its sprite,
+    /// Calls fn(file, w, h, draft) for the art an object shows (all_sprites: can show): its sprite,
     /// or every sprite of its collection, and its particles.
     template <class F>
     void art_of(ObjectData& d, const Affine& m, bool all_sprites, F&& fn) {
@@ -631,27 +640,28 @@ struct Renderer::Impl {
                 for (const SpriteInfo& si : d.sprite->sprites) {
                     if (si.file.empty()) continue;
                     int w = 0, h = 0;
-                    sprite_pixels(si, m, w, h);
-                    fn(si.file, w, h);
+                    const bool draft = sprite_pixels(si, m, w, h);
+                    fn(si.file, w, h, draft);
                 }
             } else if (const SpriteInfo* si = d.sprite->info(); si && !si->file.empty()) {
                 int w = 0, h = 0;
-                sprite_pixels(*si, m, w, h);
-                fn(si->file, w, h);
+                const bool draft = sprite_pixels(*si, m, w, h);
+                fn(si->file, w, h, draft);
             }
         }
         if (d.particles && !d.particles->preset.sprite.empty()) {
             float aspect = 1;
             int w = 0, h = 0;
             particle_pixels(d.particles->preset, aspect, w, h);
-            fn(d.particles->preset.sprite, w, h);
+            fn(d.particles->preset.sprite, w, h, false);
         }
     }
 
     /// Queues the art an object can show: every sprite of its collection and its particles.
     void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
-        art_of(d, m, all_sprites,
-               [&](const std::string& file, int w, int h) { want(jobs, file, w, h); });
+        art_of(d, m, all_sprites, [&](const std::string& file, int w, int h, bool draft) {
+            want(jobs, file, w, h, draft);
+        });
     }
 
     /// Marks the art every living object can show (the scene, its survivors, the overlays).
@@ -659,7 +669,7 @@ struct Renderer::Impl {
         ++need_pass;
         needed_gen = en.scene_generation();
         for (ObjectData* d : en.objects())
-            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h) {
+            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h, bool) {
                 auto it = svg.find(texture_key(file, w, h));
                 if (it != svg.end()) it->second.needed = need_pass;
             });
@@ -1277,7 +1287,7 @@ struct Renderer::Impl {
         if (++draw_no % 60 != 0) return;
         for (auto it = svg.begin(); it != svg.end();) {
             // Textures made for another window size go once they have not been used a while.
-            if (it->second.ppu != ppu * art_scale && draw_no - it->second.used > 60) {
+            if (it->second.ppu != ppu && draw_no - it->second.used > 60) {
                 it = drop_svg(it);
             } else {
                 ++it;

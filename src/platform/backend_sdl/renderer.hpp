@@ -80,9 +80,10 @@ public:
     /// composed once on the background into a layer of the target's size and copied whole
     /// while they stay so; the rest is drawn over it as usual. Off by default.
     void compose_still_layers(bool on);
-    /// Art is made at this share (0.05 to 1) of the pixel size it is drawn at and stretched
-    /// to it: a first picture soon, at the start, before the art is made sharp (1, the
-    /// default). Changing it draws the next frame whole.
+    /// Large art (more pixels than a band) is made at this share (0.05 to 1) of the pixel
+    /// size it is drawn at and stretched to it: a first picture soon, at the start, before the
+    /// art is made sharp (1, the default). Such drafts are let go once left a while. Changing
+    /// the share draws the next frame whole.
     void set_art_scale(float share);
     /// Only the rectangles that changed since the last frame drawn are drawn again (the places
     /// changed items had and have), each from the bottom up with every item that reaches into

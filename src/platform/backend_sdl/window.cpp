@@ -242,8 +242,8 @@ void toggle_fullscreen(SDL_Window* win, Windowed& was) {
     }
 }
 
-/// The share of its size the art of the first picture is made at: a quarter of the pixels,
-/// rasterised in about a quarter of the time, and shown soft for a frame or two.
+/// The share of its size the large art of the first picture is made at: a quarter of the
+/// pixels, rasterised in about a quarter of the time, and shown soft for a frame or two.
 constexpr float kFirstPictureArt = 0.5f;
 
 struct Window {
