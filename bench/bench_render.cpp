@@ -65,13 +65,15 @@ void frame_of(benchmark::State& st, const std::string& scene) {
 }
 
 /// A frame of play and its drawing, as the window draws it (range(0) 1: unchanged frames
-/// skipped, still items from a layer) or afresh (0); the engine's own frame is in both.
+/// skipped, still items from a layer, only what changed drawn again) or afresh (0); the
+/// engine's own frame is in both.
 void played_frame(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 2.0);
     if (!s.ready(st, scene)) return;
     Offscreen off(kW, kH, s.e.data_dir);
     off.renderer().skip_unchanged_frames(st.range(0) != 0);
     off.renderer().compose_still_layers(st.range(0) != 0);
+    off.renderer().redraw_changed_only(st.range(0) != 0);
     off.render(s.e);
     int64_t layered = 0, skipped = 0;
     for (auto _ : st) {
@@ -125,8 +127,9 @@ struct FullScreenCopy {
 /// something (`skipped`: the share that did not). Beside it the same frames drawn whole, as
 /// every frame was drawn before (`whole_ratio`). A scene the router leaves for another has
 /// the next one's art made outside the timing, as the window makes it at a scene's start.
-void frame_vs_copy(benchmark::State& st, const std::string& scene) {
-    Stage s(scene, 5.0);
+/// The scene is played `seconds` before the timing starts.
+void frame_vs_copy(benchmark::State& st, const std::string& scene, double seconds) {
+    Stage s(scene, seconds);
     if (!s.ready(st, scene)) return;
     Offscreen window(kW, kH, s.e.data_dir), whole(kW, kH, s.e.data_dir);
     window.renderer().skip_unchanged_frames(true);
@@ -365,7 +368,13 @@ int main(int argc, char** argv) {
         e.load_build_order();
         for (const auto& scene : e.build_order())
             benchmark::RegisterBenchmark(("frame_vs_copy/" + scene.name).c_str(), frame_vs_copy,
-                                         scene.name)
+                                         scene.name, 5.0)
+                ->Unit(benchmark::kMillisecond);
+        // The end scenes while their confetti fly.
+        for (const char* scene : {"LastScene", "cupeat"})
+            benchmark::RegisterBenchmark(
+                (std::string("frame_vs_copy/") + scene + " with confetti").c_str(), frame_vs_copy,
+                std::string(scene), 0.5)
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
