@@ -65,13 +65,15 @@ void frame_of(benchmark::State& st, const std::string& scene) {
 }
 
 /// A frame of play and its drawing, as the window draws it (range(0) 1: unchanged frames
-/// skipped, still items from a layer) or afresh (0); the engine's own frame is in both.
+/// skipped, still items from a layer, only what changed drawn again) or afresh (0); the
+/// engine's own frame is in both.
 void played_frame(benchmark::State& st, const std::string& scene) {
     Stage s(scene, 2.0);
     if (!s.ready(st, scene)) return;
     Offscreen off(kW, kH, s.e.data_dir);
     off.renderer().skip_unchanged_frames(st.range(0) != 0);
     off.renderer().compose_still_layers(st.range(0) != 0);
+    off.renderer().redraw_changed_only(st.range(0) != 0);
     off.render(s.e);
     int64_t layered = 0, skipped = 0;
     for (auto _ : st) {
@@ -118,34 +120,66 @@ struct FullScreenCopy {
     void draw() { SDL_RenderCopy(sdl, tex, nullptr, nullptr); }
 };
 
-/// A scene's 1080x1920 frame against one opaque full-screen copy, the two taken in turn in the
-/// same loop so that a busy machine weighs on both alike; the goal is a ratio of at most 2.
-/// Beside them the same frame with stretched art stretched afresh each frame (as before it was
-/// kept stretched).
-void frame_vs_copy(benchmark::State& st, const std::string& scene) {
-    Stage s(scene, 5.0);
+/// A scene's 1080x1920 frame as the window draws it while the scene plays (unchanged frames
+/// skipped, still items from a layer, only what changed drawn again) against one opaque
+/// full-screen copy, the two taken in turn in the same loop so that a busy machine weighs on
+/// both alike; the goal is a ratio of at most 2. The ratio is taken over the frames that drew
+/// something (`skipped`: the share that did not). Beside it the same frames drawn whole, as
+/// every frame was drawn before (`whole_ratio`). A scene the router leaves for another has
+/// the next one's art made outside the timing, as the window makes it at a scene's start.
+/// The scene is played `seconds` before the timing starts.
+void frame_vs_copy(benchmark::State& st, const std::string& scene, double seconds) {
+    Stage s(scene, seconds);
     if (!s.ready(st, scene)) return;
-    Offscreen off(kW, kH, s.e.data_dir), afresh(kW, kH, s.e.data_dir);
-    afresh.renderer().keep_stretches(false);
+    Offscreen window(kW, kH, s.e.data_dir), whole(kW, kH, s.e.data_dir);
+    window.renderer().skip_unchanged_frames(true);
+    window.renderer().compose_still_layers(true);
+    window.renderer().redraw_changed_only(true);
     FullScreenCopy copy;
     if (!copy.ok()) {
         st.SkipWithError("no software renderer");
         return;
     }
-    off.render(s.e);
-    afresh.render(s.e);
+    int gen = -1;
+    auto prepare = [&] {
+        if (s.e.scene_generation() == gen) return;
+        gen = s.e.scene_generation();
+        Camera cam = s.e.camera;
+        window.renderer().prepare(s.e, cam);
+        whole.renderer().prepare(s.e, cam);
+    };
+    prepare();
+    window.render(s.e);
+    whole.render(s.e);
     copy.draw();
-    double frame = 0, full = 0, unkept = 0;
+    double frame = 0, full = 0, drawn_whole = 0;
+    int64_t skipped = 0, pixels = 0;
     for (auto _ : st) {
-        frame += ms_of([&] { off.render(s.e); });
-        full += ms_of([&] { copy.draw(); });
-        unkept += ms_of([&] { afresh.render(s.e); });
+        st.PauseTiming();
+        s.e.frame(1.0 / 60);
+        prepare();
+        st.ResumeTiming();
+        const double f = ms_of([&] { window.render(s.e); });
+        const double c = ms_of([&] { copy.draw(); });
+        const double w = ms_of([&] { whole.render(s.e); });
+        const RenderStats& r = window.renderer().stats();
+        if (r.skipped) {
+            ++skipped;
+            continue;
+        }
+        pixels += r.redrawn_pixels;
+        frame += f;
+        full += c;
+        drawn_whole += w;
     }
-    const double n = double(st.iterations());
-    st.counters["frame_ms"] = frame / n;
-    st.counters["copy_ms"] = full / n;
-    st.counters["ratio"] = frame / full;
-    st.counters["afresh_ratio"] = unkept / full;
+    const double n = double(st.iterations()), drawn = n - double(skipped);
+    st.counters["frame_ms"] = drawn > 0 ? frame / drawn : 0;
+    st.counters["copy_ms"] = drawn > 0 ? full / drawn : 0;
+    st.counters["ratio"] = full > 0 ? frame / full : 0;
+    st.counters["whole_ratio"] = full > 0 ? drawn_whole / full : 0;
+    st.counters["skipped"] = double(skipped) / n;
+    st.counters["redrawn"] = drawn > 0 ? double(pixels) / drawn / (double(kW) * kH) : 0;
+    if (s.e.scene_name() != scene) st.SetLabel("played on into " + s.e.scene_name());
 }
 
 /// An end scene's frame while its confetti fly against the same frame with them hidden, taken
@@ -334,7 +368,13 @@ int main(int argc, char** argv) {
         e.load_build_order();
         for (const auto& scene : e.build_order())
             benchmark::RegisterBenchmark(("frame_vs_copy/" + scene.name).c_str(), frame_vs_copy,
-                                         scene.name)
+                                         scene.name, 5.0)
+                ->Unit(benchmark::kMillisecond);
+        // The end scenes while their confetti fly.
+        for (const char* scene : {"LastScene", "cupeat"})
+            benchmark::RegisterBenchmark(
+                (std::string("frame_vs_copy/") + scene + " with confetti").c_str(), frame_vs_copy,
+                std::string(scene), 0.5)
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

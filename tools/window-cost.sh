@@ -3,7 +3,9 @@
 # only clears and presents at 60 Hz (tools/trivial-window.c), side by side in one run under
 # Xvfb (software drawing, no GPU). For each scene: the CPU used while it stays on screen (from
 # /proc, in cores), its ratio to the trivial window's, the resident memory, and the time from
-# starting the program to its first picture presented, against the trivial window's.
+# starting the program to its first picture presented, against the trivial window's. The
+# trivial window is measured twice: on the renderer SDL picks (OpenGL, drawn here by the
+# processor) and on SDL's software renderer (the game's here); ratios to both are shown.
 #
 # Usage: tools/window-cost.sh [PATH/TO/sunny-kitchen] [SECONDS] [SCENE...]
 #   (default: build/release/sunny-kitchen, 6 s, MainMenu). Needs Xvfb: WITH_TOOLS=1 make deps.
@@ -86,19 +88,34 @@ measure() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)  ($(nproc) cores)  window ${ww}x${wh} on Xvfb"
+# Two references: the trivial window on the renderer SDL picks itself (OpenGL where there is
+# any, here drawn by the processor), and on SDL's software renderer, as the game draws here.
 ref=$(measure trivial "$work/trivial-window" "$ww" "$wh")
+sw=$(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+    measure trivial-sw "$work/trivial-window" "$ww" "$wh")
 ref_cpu=$(echo "$ref" | cut -d' ' -f2)
 ref_first=$(echo "$ref" | cut -d' ' -f4)
-printf '%-24s %8s %8s %8s %14s %8s\n' "window" "cores" "ratio" "RSS MB" "first frame ms" "ratio"
-printf '%-24s %8.3f %8s %8d %14.1f %8s\n' "trivial SDL2 window" "$ref_cpu" "1.00" \
-    "$(echo "$ref" | cut -d' ' -f3)" "$ref_first" "1.00"
+sw_cpu=$(echo "$sw" | cut -d' ' -f2)
+sw_first=$(echo "$sw" | cut -d' ' -f4)
+# row NAME CORES RSS FIRST: the figures and their ratios to both references.
+row() {
+    awk -v s="$1" -v c="$2" -v m="$3" -v f="$4" -v r="$ref_cpu" -v g="$ref_first" \
+        -v rs="$sw_cpu" -v gs="$sw_first" \
+        'function q(a, b) { return b > 0 ? a / b : 0 }
+         BEGIN { printf "%-30s %7.3f %6.2f %6.2f %7d %9.1f %6.2f %6.2f\n", s, c, q(c, r), q(c, rs),
+                 m, f, q(f, g), q(f, gs) }'
+}
+printf '%-30s %7s %6s %6s %7s %9s %6s %6s\n' "window" "cores" "ratio" "/sw" "RSS MB" "first ms" \
+    "ratio" "/sw"
+read -r _ c m f <<<"$ref"
+row "trivial SDL2 window" "$c" "$m" "$f"
+read -r _ c m f <<<"$sw"
+row "trivial window, software" "$c" "$m" "$f"
 for scene in "${scenes[@]}"; do
     # --verbose: the game's first present is a debug line.
     got=$(measure game "$bin" --scene "$scene" --prefs "$work/prefs.json" --verbose)
     read -r _ c m f <<<"$got"
-    awk -v s="$scene" -v c="$c" -v r="$ref_cpu" -v m="$m" -v f="$f" -v g="$ref_first" \
-        'BEGIN { printf "%-24s %8.3f %8.2f %8d %14.1f %8.2f\n", s, c, (r > 0 ? c / r : 0), m, f,
-                 (g > 0 ? f / g : 0) }'
+    row "$scene" "$c" "$m" "$f"
 done
 echo "first present of the trivial window, from its main(): $(cut -d, -f1 "$work/trivial.out" 2>/dev/null)"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -40,6 +40,24 @@ protected:
         return o;
     }
 
+    Obj text(const std::string& name, const std::string& words, Vec3 pos) {
+        Obj o = t.e.create(name);
+        o.set_position(pos);
+        o.data()->text = std::make_unique<Text>();
+        o.data()->text->text = words;
+        o.data()->text->color = {1, 1, 1, 1};
+        return o;
+    }
+
+    /// Makes a change, plays a frame and draws it here and on `every`: the pictures agree.
+    void change_and_compare(const std::function<void()>& make, Offscreen& every) {
+        make();
+        t.frames(1);
+        Image mine = draw();
+        every.render(t.e);
+        EXPECT_TRUE(mine.rgba == every.image().rgba);
+    }
+
     Image draw() {
         off.render(t.e);
         return off.image();
@@ -509,11 +527,7 @@ TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
         SpriteInfo{"b", fixture("halves.svg"), {2, 2}, {0.5f, 0.5f}});
     Obj holder = t.e.create("holder");
     Obj kid = square("kid", {1, 1}, {1.5f, 2, 0}, "stripes.svg", holder);
-    Obj label = t.e.create("label");
-    label.data()->text = std::make_unique<Text>();
-    label.data()->text->text = "Hi";
-    label.data()->text->color = {1, 1, 1, 1};
-    label.set_position({0, -3, 0});
+    Obj label = text("label", "Hi", {0, -3, 0});
     struct Case {
         const char* change;
         std::function<void()> make;
@@ -551,11 +565,7 @@ TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
     draw();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
-        c.make();
-        t.frames(1);
-        Image skipping = draw();
-        every.render(t.e);
-        EXPECT_TRUE(skipping.rgba == every.image().rgba);
+        change_and_compare(c.make, every);
         const bool nothing = std::string(c.change).rfind("nothing", 0) == 0;
         EXPECT_EQ(off.renderer().stats().skipped, nothing);
         EXPECT_FALSE(every.renderer().stats().skipped);
@@ -583,6 +593,165 @@ TEST(UnchangedFrames, EveryShippedSceneLooksTheSameSkippedAndLayered) {
     EXPECT_GT(skipped, 0) << "still frames are left alone";
     EXPECT_GT(drawn, 1000) << "moving ones are drawn";
     EXPECT_GT(layered, drawn / 2) << "over the still layer, mostly";
+}
+
+TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
+    // One renderer draws only the rectangles that changed, the other every frame whole: after
+    // each change they show the same picture. Art stretched afresh and turned art touched by a
+    // change are drawn whole, so the rectangle grows to hold them.
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().redraw_changed_only(true);
+    Obj wall = square("wall", {5, 9}, {0, 0, 1}, "stripes.svg");
+    Obj a = square("a", {1, 1}, {-1.5f, 2, 0});
+    Obj big = square("big", {1, 1}, {1.5f, -2, 0}, "halves.svg");
+    big.set_scale({1.7f, 1.3f, 1});
+    Obj turned = square("turned", {1, 1}, {1.5f, 2.5f, 0}, "halves.svg");
+    turned.set_rotation({0, 0, 20});
+    Obj label = text("label", "Hi", {0, -4, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool part;  // drawn in part rather than whole
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true},
+        {"a small move",
+         [&] {
+             a.set_position({-1.45f, 2.03f, 0});
+         },
+         true},
+        {"a move onto the stretched art",
+         [&] {
+             a.set_position({1.2f, -2.1f, 0});
+         },
+         true},
+        {"the stretched art's colour",
+         [&] {
+             big.data()->sprite->color = {1, 0.5f, 0.5f, 1};
+         },
+         true},
+        {"a move onto the turned art",
+         [&] {
+             a.set_position({1.4f, 2.2f, 0});
+         },
+         true},
+        {"a turn",
+         [&] {
+             turned.set_rotation({0, 0, 35});
+         },
+         true},
+        {"a text", [&] { label.data()->text->text = "Hello"; }, true},
+        {"an object gone", [&] { t.e.destroy(a); }, true},
+        {"a mirror", [&] { big.data()->sprite->flip_x = true; }, true},
+        {"the wall moved",
+         [&] {
+             wall.set_position({0.2f, 0, 1});
+         },
+         false},
+        {"the background",
+         [&] {
+             t.e.background = {0, 0, 1, 1};
+         },
+         false},
+    };
+    draw();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        change_and_compare(c.make, every);
+        const RenderStats& st = off.renderer().stats();
+        if (c.part) {
+            EXPECT_LT(st.redrawn_pixels, int64_t(kW) * kH / 4);
+        } else {
+            EXPECT_EQ(st.rects, 0);
+            EXPECT_EQ(st.redrawn_pixels, int64_t(kW) * kH);
+        }
+    }
+}
+
+TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
+    // The window's first picture is drawn with its large art made at half its size: every
+    // piece where it belongs, in its colours; back at full size the picture is the one drawn
+    // afresh.
+    Offscreen every(kW, kH, t.e.data_dir);
+    square("halves", {5.5f, 5.5f}, {}, "halves.svg");
+    square("card", {1, 1}, {1.5f, 3.5f, 0});
+    off.renderer().skip_unchanged_frames(true);
+    off.renderer().redraw_changed_only(true);
+    off.renderer().set_art_scale(0.5f);
+    Image soft = draw();
+    const size_t small = off.renderer().stats().cached_bytes;
+    EXPECT_TRUE(near(soft, kCx - 150, kCy, kRed, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy, kBlue, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy - 350, kWhite, 8));
+    EXPECT_TRUE(near(soft, kCx + 150, kCy - 420, kBlack, 8));
+    off.renderer().set_art_scale(1);
+    off.renderer().prepare(t.e, t.e.camera);
+    Image sharp = draw();
+    EXPECT_FALSE(off.renderer().stats().skipped) << "nothing moved, yet the art changed";
+    every.render(t.e);
+    EXPECT_TRUE(sharp.rgba == every.image().rgba);
+    EXPECT_FALSE(sharp.rgba == soft.rgba);
+    const size_t full = every.renderer().stats().cached_bytes;
+    EXPECT_LE(small * 3, full) << "a quarter of the large art's pixels";
+}
+
+TEST_F(RenderTest, OnlyThePartOfTheArtThereIsToSeeIsCopiedAndRedrawn) {
+    // 200x200 pixels of art whose only paint is a red and blue bar in its upper left quarter,
+    // drawn 1:1 on a white card, plain and mirrored: the bar lands where the art puts it, the
+    // see-through rest leaves the card white. Moved, only the bar's old and new places are
+    // drawn again.
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().redraw_changed_only(true);
+    square("card", {4, 4});
+    Obj bar = square("bar", {2, 2}, {0, 0, -1}, "corner.svg");
+    struct Case {
+        bool mirrored;
+        int red_x, blue_x;
+    } cases[] = {{false, kCx - 60, kCx - 5}, {true, kCx + 60, kCx + 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mirrored ? "mirrored" : "plain");
+        bar.set_position({0, 0, -1});
+        bar.data()->sprite->flip_x = c.mirrored;
+        t.frames(1);
+        Image img = draw();
+        // The bar's rows are 20 to 40 of 100 from the top: pixels 40 to 80 below the art's top.
+        EXPECT_TRUE(near(img, c.red_x, kCy - 40, kRed, 0));
+        EXPECT_TRUE(near(img, c.blue_x, kCy - 40, kBlue, 0));
+        for (auto [x, y] : {std::pair{kCx, kCy},
+                            {kCx - 85, kCy - 40},
+                            {kCx + 85, kCy - 40},
+                            {kCx - 40, kCy - 85},
+                            {kCx - 40, kCy + 50}})
+            EXPECT_TRUE(near(img, x, y, kWhite, 0)) << x << "," << y;
+        every.render(t.e);
+        EXPECT_TRUE(img.rgba == every.image().rgba);
+        change_and_compare([&] { bar.set_position({0.01f, -0.01f, -1}); }, every);
+        EXPECT_GT(off.renderer().stats().rects, 0);
+        EXPECT_LE(off.renderer().stats().redrawn_pixels, 2 * 82 * 42) << "the bar alone";
+    }
+}
+
+TEST(ChangedOnly, EveryShippedSceneLooksTheSameDrawnInPart) {
+    // As the window draws (unchanged frames skipped, still items from a layer, only what
+    // changed drawn again) and afresh every frame, compared frame by frame: each scene's first
+    // two seconds at a small size, and a few moments at phone size, where the backgrounds are
+    // kept stretched.
+    test::TestEngine t;
+    for (const auto& [w, h, frames, step] :
+         {std::array<int, 4>{270, 480, 120, 1}, std::array<int, 4>{1080, 1920, 6, 7}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        Offscreen window(w, h, t.e.data_dir), every(w, h, t.e.data_dir);
+        window.renderer().skip_unchanged_frames(true);
+        window.renderer().compose_still_layers(true);
+        window.renderer().redraw_changed_only(true);
+        int in_part = 0, drawn = 0;
+        compare_on_every_scene(t, window, every, frames, step, [&] {
+            if (window.renderer().stats().skipped) return;
+            ++drawn;
+            in_part += window.renderer().stats().rects > 0;
+        });
+        EXPECT_GT(in_part, drawn / 3) << "most frames change a part of the picture";
+    }
 }
 
 TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {

@@ -141,6 +141,33 @@ TEST(Window, OpenGLDrawnByTheProcessorIsKnown) {
     EXPECT_FALSE(software_gl(nullptr));
 }
 
+TEST(Window, OpenGLWithoutAGraphicsDeviceIsTakenForSoftware) {
+    struct Case {
+        std::vector<std::string> devices;
+        const char* always_software;
+        bool software;
+    };
+    const Case cases[] = {
+        {{"null", "tty0", "shm"}, nullptr, true},
+        {{"null", "card0", "renderD128"}, nullptr, false},
+        {{"renderD129"}, "", false},
+        {{"card1"}, nullptr, false},
+        {{"nvidia0", "nvidiactl"}, nullptr, false},
+        // Names that only look alike are no devices of a card.
+        {{"nvidiactl", "cardboard", "renderD"}, nullptr, true},
+        {{"renderD128"}, "1", true},
+        {{"renderD128"}, "true", true},
+        {{"renderD128"}, "0", false},
+        {{}, "false", true},
+    };
+    for (const Case& c : cases) {
+        std::string all;
+        for (const auto& d : c.devices) all += d + " ";
+        EXPECT_EQ(gl_only_in_software(c.devices, c.always_software), c.software)
+            << all << "LIBGL_ALWAYS_SOFTWARE=" << (c.always_software ? c.always_software : "-");
+    }
+}
+
 TEST(Window, NoDisplayIsNamedWhateverTheFallback) {
     struct Case {
         const char* driver;

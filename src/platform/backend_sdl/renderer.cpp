@@ -123,6 +123,7 @@ struct Renderer::Impl {
         SDL_Color mod{255, 255, 255, 255};
         bool flat = false;  // every pixel flat_color; the texture itself is a small swatch
         SDL_Color flat_color{255, 255, 255, 255};
+        SDL_Rect visible{0, 0, 0, 0};  // the part not wholly see-through (empty: none)
     };
     struct SvgFile {
         bool ok = false;
@@ -142,6 +143,7 @@ struct Renderer::Impl {
     struct Job {
         std::string key, file;
         int w = 0, h = 0;
+        bool draft = false;  // made smaller than it is drawn, for the first picture
         std::optional<uint32_t> flat;
         std::vector<Band> bands;  // none when the file is missing or flat
     };
@@ -193,6 +195,7 @@ struct Renderer::Impl {
     bool software = false;
     bool stretches_kept = true;
     float ppu = 0;
+    float art_scale = 1;  // art is made at this share of the size it is drawn
     Engine* e = nullptr;
     RenderStats stats;
     std::vector<Item> items;
@@ -223,6 +226,17 @@ struct Renderer::Impl {
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     bool ttf_ok = false;
+    // Drawing only what changed: each top-level item's place on the target (a rectangle that
+    // holds every pixel it touches), a key that finds it again the next frame, whether it is
+    // never the same twice (particles), and whether SDL draws it the same however it is clipped.
+    bool changed_only = false;
+    bool drawn_whole = false;  // the target shows the frame the shown_* figures describe
+    bool dirty_on = false;     // drawing is clipped to `dirty` besides the items' own clips
+    SDL_Rect dirty{};
+    std::vector<SDL_Rect> bounds, shown_bounds;
+    std::vector<uint64_t> keys, shown_keys;
+    std::vector<char> restless, shown_restless, exact;
+    std::vector<SDL_Rect> rects;
 
     Impl(SDL_Renderer* rr, std::string dir, std::string font)
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
@@ -263,6 +277,7 @@ struct Renderer::Impl {
         needed_gen = -1;
         texts.clear();
         shown_valid = false;
+        drawn_whole = false;
     }
 
     /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
@@ -334,6 +349,58 @@ struct Renderer::Impl {
         return true;
     }
 
+    /// The smallest rectangle of an ARGB8888 surface holding every pixel with some alpha; the
+    /// see-through margins are looked at from the edges in, so a picture without any costs a
+    /// row and a column.
+    static SDL_Rect visible_part(const SDL_Surface* s) {
+        auto alpha = [&](int x, int y) {
+            return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                    size_t(y) * s->pitch)[x] >>
+                    24) != 0;
+        };
+        auto row_seen = [&](int y) {
+            for (int x = 0; x < s->w; ++x)
+                if (alpha(x, y)) return true;
+            return false;
+        };
+        int top = 0, bottom = s->h;
+        while (top < bottom && !row_seen(top)) ++top;
+        if (top == bottom) return {0, 0, 0, 0};
+        while (!row_seen(bottom - 1)) --bottom;
+        auto column_seen = [&](int x) {
+            for (int y = top; y < bottom; ++y)
+                if (alpha(x, y)) return true;
+            return false;
+        };
+        int left = 0, right = s->w;
+        while (!column_seen(left)) ++left;
+        while (!column_seen(right - 1)) --right;
+        return {left, top, right - left, bottom - top};
+    }
+
+    /// Where the part of t that is not wholly see-through lands when t is copied 1:1 on dst.
+    static SDL_Rect visible_on(const Tex& t, const SDL_Rect& dst, bool hflip, bool vflip) {
+        const SDL_Rect& v = t.visible;
+        return {dst.x + (hflip ? t.w - v.x - v.w : v.x), dst.y + (vflip ? t.h - v.y - v.h : v.y),
+                v.w, v.h};
+    }
+
+    /// Where an unturned quad with corners on whole pixels lands (a pixel more or less than
+    /// the art's size counts as its size) and how it is mirrored.
+    static SDL_Rect place(const Tex& t, const SDL_FPoint (&p)[4], bool flip, bool& hflip,
+                          bool& vflip) {
+        int left = int(std::min(p[0].x, p[1].x)), top = int(std::min(p[0].y, p[3].y));
+        int w = int(std::fabs(p[1].x - p[0].x)), h = int(std::fabs(p[0].y - p[3].y));
+        // Art is made at the ceiling of its pixel size: a pixel more or less is drawn 1:1.
+        if (w > 0 && h > 0 && std::abs(w - t.w) <= 1 && std::abs(h - t.h) <= 1) {
+            w = t.w;
+            h = t.h;
+        }
+        hflip = (p[1].x < p[0].x) != flip;
+        vflip = p[0].y < p[3].y;
+        return {left, top, w, h};
+    }
+
     Tex make_texture(SDL_Surface* s) {
         Tex t;
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -352,6 +419,7 @@ struct Renderer::Impl {
         t.w = conv->w;
         t.h = conv->h;
         t.opaque = opaque;
+        t.visible = opaque ? SDL_Rect{0, 0, t.w, t.h} : visible_part(conv);
         if (flat) {
             // One colour all over (a shade, a plain card), give or take the rounding of an
             // edge: filled, not copied, and kept small.
@@ -390,7 +458,7 @@ struct Renderer::Impl {
     }
 
     /// Queues the SVG at w×h unless it is cached or queued already.
-    void want(std::vector<Job>& jobs, const std::string& file, int w, int h) {
+    void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool draft = false) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it != svg.end()) {
@@ -405,6 +473,7 @@ struct Renderer::Impl {
         j.file = file;
         j.w = w;
         j.h = h;
+        j.draft = draft;
         if (f.ok && f.flat) {
             j.flat = f.flat;
         } else if (f.ok) {
@@ -504,7 +573,7 @@ struct Renderer::Impl {
             }
             if (!t.tex && (!j.bands.empty() || j.flat))
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
-            t.ppu = ppu;
+            t.ppu = j.draft ? -1.0f : ppu;  // a draft is let go soon after it is left
             t.used = draw_no;
             t.needed = need_pass;
             t.bytes = t.tex ? (j.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
@@ -515,12 +584,12 @@ struct Renderer::Impl {
     }
 
     /// The SVG rasterised at w×h pixels (capped), cached.
-    Tex* svg_texture(const std::string& file, int w, int h) {
+    Tex* svg_texture(const std::string& file, int w, int h, bool draft = false) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it == svg.end()) {
             std::vector<Job> one;
-            want(one, file, w, h);
+            want(one, file, w, h, draft);
             make_all(one);
             it = svg.find(key);
         }
@@ -529,16 +598,23 @@ struct Renderer::Impl {
         return it->second.tex ? &it->second : nullptr;
     }
 
-    void sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
-        int k = scale_bucket(m);
-        w = int(std::ceil(si.size.x * ppu * float(k) - 1e-3f));
-        h = int(std::ceil(si.size.y * ppu * float(k) - 1e-3f));
+    /// The pixel size a sprite's art is made at; true when it is a draft, made smaller.
+    bool sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
+        float k = float(scale_bucket(m));
+        // Only large art is worth a draft: small art is made quickly and copied 1:1.
+        const bool draft =
+            art_scale < 1 &&
+            int64_t(si.size.x * ppu * k) * int64_t(si.size.y * ppu * k) > kBandPixels;
+        if (draft) k *= art_scale;
+        w = int(std::ceil(si.size.x * ppu * k - 1e-3f));
+        h = int(std::ceil(si.size.y * ppu * k - 1e-3f));
+        return draft;
     }
 
     Tex* sprite_texture(const SpriteInfo& si, const Affine& m) {
         int w = 0, h = 0;
-        sprite_pixels(si, m, w, h);
-        return svg_texture(si.file, w, h);
+        const bool draft = sprite_pixels(si, m, w, h);
+        return svg_texture(si.file, w, h, draft);
     }
 
     void particle_pixels(const ParticlePreset& p, float& aspect, int& w, int& h) {
@@ -555,7 +631,7 @@ struct Renderer::Impl {
         return svg_texture(p.sprite, w, h);
     }
 
-    /// Calls fn(file, w, h) for the art an object shows (all_sprites: can show): its sprite,
+    /// Calls fn(file, w, h, draft) for the art an object shows (all_sprites: can show): its sprite,
     /// or every sprite of its collection, and its particles.
     template <class F>
     void art_of(ObjectData& d, const Affine& m, bool all_sprites, F&& fn) {
@@ -564,27 +640,28 @@ struct Renderer::Impl {
                 for (const SpriteInfo& si : d.sprite->sprites) {
                     if (si.file.empty()) continue;
                     int w = 0, h = 0;
-                    sprite_pixels(si, m, w, h);
-                    fn(si.file, w, h);
+                    const bool draft = sprite_pixels(si, m, w, h);
+                    fn(si.file, w, h, draft);
                 }
             } else if (const SpriteInfo* si = d.sprite->info(); si && !si->file.empty()) {
                 int w = 0, h = 0;
-                sprite_pixels(*si, m, w, h);
-                fn(si->file, w, h);
+                const bool draft = sprite_pixels(*si, m, w, h);
+                fn(si->file, w, h, draft);
             }
         }
         if (d.particles && !d.particles->preset.sprite.empty()) {
             float aspect = 1;
             int w = 0, h = 0;
             particle_pixels(d.particles->preset, aspect, w, h);
-            fn(d.particles->preset.sprite, w, h);
+            fn(d.particles->preset.sprite, w, h, false);
         }
     }
 
     /// Queues the art an object can show: every sprite of its collection and its particles.
     void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
-        art_of(d, m, all_sprites,
-               [&](const std::string& file, int w, int h) { want(jobs, file, w, h); });
+        art_of(d, m, all_sprites, [&](const std::string& file, int w, int h, bool draft) {
+            want(jobs, file, w, h, draft);
+        });
     }
 
     /// Marks the art every living object can show (the scene, its survivors, the overlays).
@@ -592,7 +669,7 @@ struct Renderer::Impl {
         ++need_pass;
         needed_gen = en.scene_generation();
         for (ObjectData* d : en.objects())
-            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h) {
+            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h, bool) {
                 auto it = svg.find(texture_key(file, w, h));
                 if (it != svg.end()) it->second.needed = need_pass;
             });
@@ -835,14 +912,17 @@ struct Renderer::Impl {
     }
 
     void draw_items(const std::vector<Item>& list, const Camera& cam, bool own_clips) {
-        for (const Item& it : list) {
+        draw_items(list.data(), list.data() + list.size(), cam, own_clips);
+    }
+
+    void draw_items(const Item* first, const Item* last, const Camera& cam, bool own_clips) {
+        for (; first != last; ++first) {
+            const Item& it = *first;
             if (own_clips) set_clip(it.clip);
             switch (it.kind) {
                 case kSprite:
-                    draw_sprite(it, cam);
-                    break;
                 case kText:
-                    draw_text(it, cam);
+                    draw_art(it, cam);
                     break;
                 case kParticles:
                     draw_particles(it, cam);
@@ -973,6 +1053,14 @@ struct Renderer::Impl {
     void set_clip(int clip) {
         if (clip == clip_set) return;
         clip_set = clip;
+        if (dirty_on) {
+            // Drawing only a changed rectangle: the item's own clip within it.
+            SDL_Rect both{0, 0, 0, 0};
+            const SDL_Rect own = clip_of(clip);
+            if (!SDL_IntersectRect(&own, &dirty, &both)) both = {0, 0, 0, 0};
+            SDL_RenderSetClipRect(r, &both);
+            return;
+        }
         SDL_RenderSetClipRect(r, clip >= 0 ? &clips[size_t(clip)] : nullptr);
     }
 
@@ -987,19 +1075,12 @@ struct Renderer::Impl {
     /// A textured quad from local corners (x0,y0)-(x1,y1) through m and the camera.
     void quad(Tex& t, const Affine& m, const Camera& cam, float x0, float y0, float x1, float y1,
               SDL_Color c, bool flip) {
-        Vec3 w[4] = {m.apply({x0, y0, 0}), m.apply({x1, y0, 0}), m.apply({x1, y1, 0}),
-                     m.apply({x0, y1, 0})};
         SDL_FPoint p[4];
-        for (int i = 0; i < 4; ++i) {
-            Vec3 s = cam.world_to_screen(w[i]);
-            p[i] = {s.x, s.y};
-        }
+        corners(m, cam, x0, y0, x1, y1, p);
         // An unturned quad lands on whole pixels and is copied: crisp edges, and in software a
         // plain blit when the art was made at the size it is drawn (a triangle fill is many
         // times slower).
-        auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
-        if (near(p[0].y, p[1].y) && near(p[2].y, p[3].y) && near(p[0].x, p[3].x) &&
-            near(p[1].x, p[2].x)) {
+        if (unturned(p)) {
             for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
             copy(t, p, c, flip);
             return;
@@ -1025,17 +1106,11 @@ struct Renderer::Impl {
     /// An axis-aligned quad with corners on whole pixels (bottom-left, bottom-right, top-right,
     /// top-left of the art), mirrored as the corners say.
     void copy(Tex& t, const SDL_FPoint (&p)[4], SDL_Color c, bool flip) {
-        int left = int(std::min(p[0].x, p[1].x)), top = int(std::min(p[0].y, p[3].y));
-        int w = int(std::fabs(p[1].x - p[0].x)), h = int(std::fabs(p[0].y - p[3].y));
+        bool hflip = false, vflip = false;
+        const SDL_Rect dst = place(t, p, flip, hflip, vflip);
+        const int w = dst.w, h = dst.h;
         if (w <= 0 || h <= 0) return;
-        // Art is made at the ceiling of its pixel size: a pixel more or less is drawn 1:1.
-        if (std::abs(w - t.w) <= 1 && std::abs(h - t.h) <= 1) {
-            w = t.w;
-            h = t.h;
-        }
-        bool hflip = (p[1].x < p[0].x) != flip, vflip = p[0].y < p[3].y;
         int flips = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0);
-        SDL_Rect dst{left, top, w, h};
         use_blend(t, c.a);
         modulate(t, c);
         SDL_Rect seen = target();
@@ -1059,7 +1134,14 @@ struct Renderer::Impl {
             }
             return;
         }
-        if ((w == t.w && h == t.h) || SDL_RectEquals(&inside, &dst)) {
+        if (w == t.w && h == t.h) {
+            // Only the part with something to see: see-through pixels leave the target as is.
+            if (t.visible.w <= 0 || t.visible.h <= 0) return;
+            const SDL_Rect part = visible_on(t, dst, hflip, vflip);
+            SDL_RenderCopyEx(r, t.tex, &t.visible, &part, 0.0, nullptr, SDL_RendererFlip(flips));
+            return;
+        }
+        if (SDL_RectEquals(&inside, &dst)) {
             SDL_RenderCopyEx(r, t.tex, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flips));
             return;
         }
@@ -1140,38 +1222,19 @@ struct Renderer::Impl {
 
     /// The part of the target that drawing reaches now: the clip rectangle, else all of it.
     SDL_Rect target() {
-        if (clip_set >= 0) return clips[size_t(clip_set)];
-        SDL_Rect all{0, 0, 0, 0};
-        SDL_GetRendererOutputSize(r, &all.w, &all.h);
-        return all;
+        return clip_of(clip_set >= 0 ? clip_set : -1);
     }
 
-    void draw_sprite(const Item& it, const Camera& cam) {
-        Sprite& sp = *it.d->sprite;
-        const SpriteInfo& si = *sp.info();
-        SDL_Color c = to_sdl(sp.color);
-        if (c.a == 0 || si.file.empty()) return;
-        Tex* t = sprite_texture(si, it.m);
+    /// A sprite or a text.
+    void draw_art(const Item& it, const Camera& cam) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Tex* t = art_and_corners(it, x0, y0, x1, y1);
         if (!t) return;
-        float x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
-        quad(*t, it.m, cam, x0, y0, x0 + si.size.x, y0 + si.size.y, c, sp.flip_x);
-        ++stats.sprites;
-    }
-
-    void draw_text(const Item& it, const Camera& cam) {
-        Text& tx = *it.d->text;
-        SDL_Color c = to_sdl(tx.color);
-        if (c.a == 0 || tx.size <= 0) return;
-        float ideal = tx.size * ppu * column_length(it.m, 1);
-        int px = std::clamp(int(std::lround(ideal)), 2, kMaxFontPx);
-        if (ideal < 1.0f) return;
-        Tex* t = text_texture(tx.text, px);
-        if (!t) return;
-        float unit = tx.size / float(px);  // local units per texture pixel
-        float w = float(t->w) * unit, h = float(t->h) * unit;
-        float x0 = tx.align < 0 ? 0.0f : (tx.align > 0 ? -w : -w * 0.5f);
-        quad(*t, it.m, cam, x0, -h * 0.5f, x0 + w, h * 0.5f, c, false);
-        ++stats.texts;
+        const bool sprite = it.kind == kSprite;
+        quad(*t, it.m, cam, x0, y0, x1, y1,
+             to_sdl(sprite ? it.d->sprite->color : it.d->text->color),
+             sprite && it.d->sprite->flip_x);
+        ++(sprite ? stats.sprites : stats.texts);
     }
 
     void draw_particles(const Item& it, const Camera& cam) {
@@ -1210,9 +1273,10 @@ struct Renderer::Impl {
                            int(indices.size()));
     }
 
-    void evict() {
-        // A stretch not drawn in the last frame goes: its art moved or left.
-        for (auto it = stretched.begin(); it != stretched.end();) {
+    void evict(bool whole_frame) {
+        // A stretch not drawn in the last whole frame goes: its art moved or left (a frame
+        // drawn in part may leave out art that stays).
+        for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
             if (draw_no - it->second.used > 1) {
                 SDL_DestroyTexture(it->second.tex);
                 it = stretched.erase(it);
@@ -1242,9 +1306,11 @@ struct Renderer::Impl {
     // --- frames that change nothing ------------------------------------------------------
 
     /// Everything the frame's picture is made from, word by word: the same words, the same
-    /// picture. False when the frame cannot be the same as any other (live particles).
+    /// picture. False when the frame cannot be the same as any other (live particles); the
+    /// words of every item are made all the same.
     bool frame_words(const Camera& cam, Color back, std::vector<uint32_t>& w) {
         w.clear();
+        bool comparable = true;
         auto num = [&](float f) { w.push_back(std::bit_cast<uint32_t>(f)); };
         auto colour = [&](Color c) {
             for (float f : {c.r, c.g, c.b, c.a}) num(f);
@@ -1267,29 +1333,32 @@ struct Renderer::Impl {
         colour(back);
         for (const SDL_Rect& c : clips)
             for (int v : {c.x, c.y, c.w, c.h}) w.push_back(uint32_t(v));
-        std::function<bool(const std::vector<Item>&)> list = [&](const std::vector<Item>& its) {
-            for (const Item& it : its) {
-                if (it.kind == kParticles) return false;
-                w.insert(w.end(), {uint32_t(it.kind), uint32_t(it.d->serial),
-                                   uint32_t(it.d->serial >> 32), uint32_t(it.order),
-                                   uint32_t(it.clip), uint32_t(it.group), uint32_t(it.masked)});
-                num(it.z);
-                matrix(it.m);
-                if (it.kind == kSprite) {
-                    const Sprite& sp = *it.d->sprite;
+        std::function<void(const Item*, const Item*)> list = [&](const Item* it, const Item* end) {
+            for (; it != end; ++it) {
+                w.insert(w.end(), {uint32_t(it->kind), uint32_t(it->d->serial),
+                                   uint32_t(it->d->serial >> 32), uint32_t(it->order),
+                                   uint32_t(it->clip), uint32_t(it->group), uint32_t(it->masked)});
+                if (it->kind == kParticles) {
+                    comparable = false;  // they move every frame
+                    continue;
+                }
+                num(it->z);
+                matrix(it->m);
+                if (it->kind == kSprite) {
+                    const Sprite& sp = *it->d->sprite;
                     const SpriteInfo& si = *sp.info();
                     w.insert(w.end(), {uint32_t(sp.current), uint32_t(sp.flip_x)});
                     colour(sp.color);
                     text(si.file);
                     for (float f : {si.size.x, si.size.y, si.pivot.x, si.pivot.y}) num(f);
-                } else if (it.kind == kText) {
-                    const Text& tx = *it.d->text;
+                } else if (it->kind == kText) {
+                    const Text& tx = *it->d->text;
                     text(tx.text);
                     num(tx.size);
                     w.push_back(uint32_t(tx.align));
                     colour(tx.color);
-                } else if (it.kind == kMasked) {
-                    const Group& g = groups[size_t(it.masked)];
+                } else if (it->kind == kMasked) {
+                    const Group& g = groups[size_t(it->masked)];
                     Affine sm;
                     if (const ObjectData* shape = shape_of(g, sm)) {
                         const SpriteInfo& si = *shape->sprite->info();
@@ -1300,31 +1369,31 @@ struct Renderer::Impl {
                         matrix(sm);
                     }
                     w.push_back(uint32_t(g.items.size()));
-                    if (!list(g.items)) return false;
+                    list(g.items.data(), g.items.data() + g.items.size());
                 }
             }
-            return true;
         };
         ends.clear();
         head_end = w.size();
         for (const Item& it : items) {
-            if (!list({it})) return false;
+            list(&it, &it + 1);
             ends.push_back(w.size());
         }
-        return true;
+        return comparable;
     }
 
-    /// Whether the frame would draw what the target shows already (and may be left alone).
-    /// Keeps the frame's words for the still layer and the next frame.
-    bool unchanged(const Camera& cam, Color back) {
-        const bool comparable = frame_words(cam, back, words);
-        const bool same = comparable && shown_valid && words == shown_words;
-        still = still_prefix();
+    /// Keeps the frame's words (and, drawing only what changed, its items' places) as what the
+    /// target shows, for the still layer and the next frame.
+    void remember(bool comparable) {
         shown_words.swap(words);
         shown_ends.swap(ends);
         shown_head = head_end;
         shown_valid = comparable;
-        return same;
+        if (changed_only) {
+            shown_bounds.swap(bounds);
+            shown_keys.swap(keys);
+            shown_restless.swap(restless);
+        }
     }
 
     /// How many of the frame's first items are as they were the frame before (sprites and texts
@@ -1346,43 +1415,284 @@ struct Renderer::Impl {
         return k;
     }
 
-    /// Draws the frame's first still items from the still layer, composing it again when they
-    /// are not the ones it holds; returns how many items it stands for (0: none drawn).
-    size_t draw_still_layer(const Camera& cam, Color back) {
+    /// Makes sure the still layer holds the frame's first still items, composing it again when
+    /// they are not the ones it holds; returns how many items it stands for (0: none).
+    size_t still_layer(const Camera& cam, Color back) {
         if (still < kLayerMin) return 0;
         const size_t upto = ends[still - 1];
         const bool holds = layer && layer_items > 0 && layer_items <= still &&
                            layer_words.size() == ends[layer_items - 1] &&
                            std::equal(layer_words.begin(), layer_words.end(), words.begin());
+        if (holds) return layer_items;
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(r, &ow, &oh);
-        if (!holds) {
-            // The frame's own format, so that art blends into the layer as into the frame: the
-            // window's, or the offscreen surface's.
-            SDL_Window* win = SDL_RenderGetWindow(r);
-            Uint32 format = win ? SDL_GetWindowPixelFormat(win) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
-            if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
-            if (!ensure_texture(layer, layer_w, layer_h, ow, oh, SDL_TEXTUREACCESS_TARGET, format))
-                return 0;
-            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
-            SDL_Texture* before = SDL_GetRenderTarget(r);
-            SDL_SetRenderTarget(r, layer);
-            clip_set = -2;
-            set_clip(-1);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
-            SDL_RenderClear(r);
-            const std::vector<Item> part(items.begin(), items.begin() + long(still));
-            draw_items(part, cam, true);
-            SDL_SetRenderTarget(r, before);
-            clip_set = -2;
-            set_clip(-1);
-            layer_items = still;
-            layer_words.assign(words.begin(), words.begin() + long(upto));
-        }
-        SDL_Rect all{0, 0, ow, oh};
-        SDL_RenderCopy(r, layer, &all, &all);
+        // The frame's own format, so that art blends into the layer as into the frame: the
+        // window's, or the offscreen surface's.
+        SDL_Window* win = SDL_RenderGetWindow(r);
+        Uint32 format = win ? SDL_GetWindowPixelFormat(win) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        if (!ensure_texture(layer, layer_w, layer_h, ow, oh, SDL_TEXTUREACCESS_TARGET, format))
+            return 0;
+        SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+        SDL_Texture* before = SDL_GetRenderTarget(r);
+        SDL_SetRenderTarget(r, layer);
+        clip_set = -2;
+        set_clip(-1);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
+        SDL_RenderClear(r);
+        draw_items(items.data(), items.data() + still, cam, true);
+        SDL_SetRenderTarget(r, before);
+        clip_set = -2;
+        set_clip(-1);
+        layer_items = still;
+        layer_words.assign(words.begin(), words.begin() + long(upto));
         return layer_items;
+    }
+
+    // --- drawing only what changed ---------------------------------------------------------
+
+    static SDL_Rect box_of(const SDL_FPoint* p, int n) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int i = 0; i < n; ++i) {
+            x0 = std::min(x0, p[i].x), y0 = std::min(y0, p[i].y);
+            x1 = std::max(x1, p[i].x), y1 = std::max(y1, p[i].y);
+        }
+        // Two pixels of room: a copy snapped to the art's own size, and filtering, reach past
+        // the corners by a pixel at most.
+        const int ix = int(std::floor(x0)) - 2, iy = int(std::floor(y0)) - 2;
+        return {ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy};
+    }
+
+    void corners(const Affine& m, const Camera& cam, float x0, float y0, float x1, float y1,
+                 SDL_FPoint (&p)[4]) const {
+        const Vec3 w[4] = {m.apply({x0, y0, 0}), m.apply({x1, y0, 0}), m.apply({x1, y1, 0}),
+                           m.apply({x0, y1, 0})};
+        for (int i = 0; i < 4; ++i) {
+            Vec3 s = cam.world_to_screen(w[i]);
+            p[i] = {s.x, s.y};
+        }
+    }
+
+    static bool unturned(const SDL_FPoint (&p)[4]) {
+        auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+        return near(p[0].y, p[1].y) && near(p[2].y, p[3].y) && near(p[0].x, p[3].x) &&
+               near(p[1].x, p[2].x);
+    }
+
+    /// The texture an item is drawn with and its local corners; null when it draws nothing.
+    Tex* art_and_corners(const Item& it, float& x0, float& y0, float& x1, float& y1) {
+        if (it.kind == kSprite) {
+            const Sprite& sp = *it.d->sprite;
+            const SpriteInfo& si = *sp.info();
+            if (to_sdl(sp.color).a == 0 || si.file.empty()) return nullptr;
+            x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
+            x1 = x0 + si.size.x, y1 = y0 + si.size.y;
+            return sprite_texture(si, it.m);
+        }
+        if (it.kind == kText) {
+            const Text& tx = *it.d->text;
+            if (to_sdl(tx.color).a == 0 || tx.size <= 0) return nullptr;
+            const float ideal = tx.size * ppu * column_length(it.m, 1);
+            if (ideal < 1.0f) return nullptr;
+            const int px = std::clamp(int(std::lround(ideal)), 2, kMaxFontPx);
+            Tex* t = text_texture(tx.text, px);
+            if (!t) return nullptr;
+            const float unit = tx.size / float(px);  // local units per texture pixel
+            const float w = float(t->w) * unit, h = float(t->h) * unit;
+            x0 = tx.align < 0 ? 0.0f : (tx.align > 0 ? -w : -w * 0.5f);
+            y0 = -h * 0.5f, x1 = x0 + w, y1 = h * 0.5f;
+            return t;
+        }
+        return nullptr;
+    }
+
+    /// Where an item may touch the target, within its clip and the target.
+    SDL_Rect bounds_of(const Item& it, const Camera& cam) {
+        SDL_Rect b{0, 0, 0, 0};
+        if (it.kind == kSprite || it.kind == kText) {
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            if (Tex* t = art_and_corners(it, x0, y0, x1, y1)) {
+                SDL_FPoint p[4];
+                corners(it.m, cam, x0, y0, x1, y1, p);
+                b = box_of(p, 4);
+                if (unturned(p) && !t->flat) {
+                    // Copied 1:1, it touches exactly the part of it there is to see.
+                    for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+                    bool hflip = false, vflip = false;
+                    const SDL_Rect dst =
+                        place(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
+                    if (dst.w == t->w && dst.h == t->h) b = visible_on(*t, dst, hflip, vflip);
+                }
+            }
+        } else if (it.kind == kParticles) {
+            const Particles& ps = *it.d->particles;
+            float aspect = 1;
+            int pw = 0, ph = 0;
+            particle_pixels(ps.preset, aspect, pw, ph);
+            const float k = cam.pixels_per_unit();
+            bool any = false;
+            for (const Particle& q : ps.live) {
+                const float reach = std::max(ps.preset.size, ps.preset.size_end) * k *
+                                    std::max(aspect, 1.0f) * 0.75f;
+                const Vec3 c = cam.world_to_screen(q.pos);
+                SDL_FPoint p[2] = {{c.x - reach, c.y - reach}, {c.x + reach, c.y + reach}};
+                SDL_Rect one = box_of(p, 2);
+                if (any)
+                    SDL_UnionRect(&b, &one, &b);
+                else
+                    b = one;
+                any = true;
+            }
+        } else if (it.kind == kMasked) {
+            const Group& g = groups[size_t(it.masked)];
+            Affine sm;
+            if (ObjectData* shape = shape_of(g, sm)) {
+                const SpriteInfo& si = *shape->sprite->info();
+                const float x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
+                SDL_FPoint p[4];
+                corners(sm, cam, x0, y0, x0 + si.size.x, y0 + si.size.y, p);
+                b = box_of(p, 4);
+            } else {
+                for (const Item& in : g.items) {
+                    SDL_Rect one = bounds_of(in, cam);
+                    SDL_UnionRect(&b, &one, &b);
+                }
+            }
+        }
+        SDL_Rect seen = clip_of(it.clip), out;
+        return SDL_IntersectRect(&b, &seen, &out) ? out : SDL_Rect{0, 0, 0, 0};
+    }
+
+    /// Whether SDL draws the item pixel for pixel the same, whatever else clips it: plain
+    /// copies at the art's own size, fills, kept stretches and masked groups (copied as made)
+    /// are; art stretched afresh, turned art and particles are not, and are drawn whole.
+    bool exact_when_clipped(const Item& it, const Camera& cam) {
+        if (it.kind == kMasked) {
+            Affine sm;
+            return shape_of(groups[size_t(it.masked)], sm) != nullptr;
+        }
+        if (it.kind != kSprite && it.kind != kText) return false;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Tex* t = art_and_corners(it, x0, y0, x1, y1);
+        if (!t) return true;  // draws nothing
+        SDL_FPoint p[4];
+        corners(it.m, cam, x0, y0, x1, y1, p);
+        if (!unturned(p)) return false;
+        for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+        bool hflip = false, vflip = false;
+        const SDL_Rect dst = place(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
+        if (t->flat || dst.w <= 0 || dst.h <= 0) return true;
+        if (dst.w == t->w && dst.h == t->h) return true;
+        if (hflip || vflip || !software || !stretches_kept) return false;
+        // Reaching past the target, it is copied from its kept stretch.
+        int tw = 0, th = 0;
+        SDL_GetRendererOutputSize(r, &tw, &th);
+        const SDL_Rect seen = clip_of(it.clip);
+        SDL_Rect inside;
+        return SDL_IntersectRect(&dst, &seen, &inside) && !SDL_RectEquals(&inside, &dst) &&
+               !(dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th);
+    }
+
+    /// The part of the target a clip leaves (-1: all of it).
+    SDL_Rect clip_of(int clip) {
+        if (clip >= 0) return clips[size_t(clip)];
+        SDL_Rect all{0, 0, 0, 0};
+        SDL_GetRendererOutputSize(r, &all.w, &all.h);
+        return all;
+    }
+
+    static int64_t area(const SDL_Rect& a) {
+        return int64_t(a.w) * a.h;
+    }
+
+    /// The rectangles to draw again: the places changed items had and have, merged into a few;
+    /// false when the frame is best drawn whole.
+    bool changed_rects(const Camera& cam, size_t from) {
+        rects.clear();
+        auto add = [&](const SDL_Rect& b) {
+            if (b.w > 0 && b.h > 0) rects.push_back(b);
+        };
+        std::unordered_map<uint64_t, size_t> before;
+        before.reserve(shown_keys.size());
+        for (size_t j = 0; j < shown_keys.size(); ++j) before.emplace(shown_keys[j], j);
+        std::vector<char> kept(shown_keys.size(), 0);
+        auto span = [](const std::vector<size_t>& e, size_t head, size_t i) {
+            return std::pair<size_t, size_t>{i ? e[i - 1] : head, e[i]};
+        };
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto f = before.find(keys[i]);
+            if (f == before.end()) {
+                add(bounds[i]);
+                continue;
+            }
+            const size_t j = f->second;
+            kept[j] = 1;
+            const auto [a0, a1] = span(ends, head_end, i);
+            const auto [b0, b1] = span(shown_ends, shown_head, j);
+            if (restless[i] || shown_restless[j] || a1 - a0 != b1 - b0 ||
+                !std::equal(words.begin() + long(a0), words.begin() + long(a1),
+                            shown_words.begin() + long(b0)) ||
+                !SDL_RectEquals(&bounds[i], &shown_bounds[j])) {
+                add(bounds[i]);
+                add(shown_bounds[j]);
+            }
+        }
+        for (size_t j = 0; j < shown_keys.size(); ++j)
+            if (!kept[j]) add(shown_bounds[j]);
+        const SDL_Rect all = clip_of(-1);
+        const int64_t most = area(all) / 2;
+        merge_rects();
+        // What SDL would draw otherwise when clipped is drawn whole: the rectangles grow to hold
+        // every such item they touch.
+        exact.assign(items.size(), 1);
+        for (size_t i = from; i < items.size(); ++i) exact[i] = exact_when_clipped(items[i], cam);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (SDL_Rect& rc : rects)
+                for (size_t i = from; i < items.size(); ++i) {
+                    SDL_Rect both;
+                    if (exact[i] || !SDL_IntersectRect(&rc, &bounds[i], &both) ||
+                        SDL_RectEquals(&both, &bounds[i]))
+                        continue;
+                    SDL_UnionRect(&rc, &bounds[i], &rc);
+                    grew = true;
+                }
+            if (grew) merge_rects();
+        }
+        int64_t sum = 0;
+        for (const SDL_Rect& rc : rects) sum += area(rc);
+        return sum <= most;
+    }
+
+    /// Overlapping rectangles become one; beyond a few, the two that grow least together are
+    /// joined.
+    void merge_rects() {
+        constexpr size_t kMaxRects = 8;
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t a = 0; a < rects.size() && !joined; ++a)
+                for (size_t b = a + 1; b < rects.size() && !joined; ++b)
+                    if (SDL_HasIntersection(&rects[a], &rects[b])) {
+                        SDL_UnionRect(&rects[a], &rects[b], &rects[a]);
+                        rects.erase(rects.begin() + long(b));
+                        joined = true;
+                    }
+        }
+        while (rects.size() > kMaxRects) {
+            size_t ba = 0, bb = 1;
+            int64_t best = INT64_MAX;
+            for (size_t a = 0; a < rects.size(); ++a)
+                for (size_t b = a + 1; b < rects.size(); ++b) {
+                    SDL_Rect u;
+                    SDL_UnionRect(&rects[a], &rects[b], &u);
+                    const int64_t grow = area(u) - area(rects[a]) - area(rects[b]);
+                    if (grow < best) best = grow, ba = a, bb = b;
+                }
+            SDL_UnionRect(&rects[ba], &rects[bb], &rects[ba]);
+            rects.erase(rects.begin() + long(bb));
+            merge_rects();
+        }
     }
 
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
@@ -1390,9 +1700,16 @@ struct Renderer::Impl {
         ppu = cam.pixels_per_unit();
         Color back = bg.value_or(en.background);
         gather(en, cam);
-        const bool same = (skip_unchanged || still_layers) && unchanged(cam, back);
+        const bool track = skip_unchanged || still_layers || changed_only;
+        bool comparable = false, same = false;
+        if (track) {
+            comparable = frame_words(cam, back, words);
+            same = comparable && shown_valid && words == shown_words;
+            still = still_prefix();
+        }
         if (skip_unchanged && same) {
-            // The picture on the target is this frame's already.
+            // The picture on the target is this frame's already (and its words are the ones
+            // kept).
             stats.rasterised = 0;
             stats.skipped = true;
             e = nullptr;
@@ -1401,9 +1718,6 @@ struct Renderer::Impl {
         stats = {};
         clip_set = -2;
         SDL_RenderSetClipRect(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
-        SDL_RenderClear(r);
         // Art the frame needs and lacks is made first, all of it at once.
         for (const Item& it : items)
             if (it.kind == kSprite || it.kind == kParticles) want_object(jobs, *it.d, it.m, false);
@@ -1415,21 +1729,74 @@ struct Renderer::Impl {
             if (ObjectData* shape = shape_of(g, sm)) want_object(jobs, *shape, sm, false);
         }
         make_all(jobs);
-        const size_t from = still_layers ? draw_still_layer(cam, back) : 0;
+        if (changed_only) {
+            bounds.resize(items.size());
+            keys.resize(items.size());
+            restless.resize(items.size());
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Item& it = items[i];
+                bounds[i] = bounds_of(it, cam);
+                keys[i] = it.d->serial << 2 | uint64_t(it.kind);
+                bool moving = it.kind == kParticles;
+                if (it.kind == kMasked)
+                    for (const Item& in : groups[size_t(it.masked)].items)
+                        moving = moving || in.kind == kParticles;
+                restless[i] = moving;
+            }
+        }
+        const size_t from = still_layers ? still_layer(cam, back) : 0;
         stats.from_layer = int(from);
-        if (from == 0) {
-            draw_items(items, cam, true);
+        const bool partly =
+            changed_only && drawn_whole && head_end == shown_head &&
+            std::equal(words.begin(), words.begin() + long(head_end), shown_words.begin()) &&
+            changed_rects(cam, from);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        const SDL_Rect all{0, 0, ow, oh};
+        auto base = [&](const SDL_Rect& part) {
+            // The still layer covers the target and is opaque: nothing to clear under it.
+            if (from > 0) {
+                SDL_RenderCopy(r, layer, &part, &part);
+                return;
+            }
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
+            if (SDL_RectEquals(&part, &all))
+                SDL_RenderClear(r);
+            else
+                SDL_RenderFillRect(r, &part);
+        };
+        if (!partly) {
+            base(all);
+            draw_items(items.data() + from, items.data() + items.size(), cam, true);
+            stats.redrawn_pixels = area(all);
         } else {
-            const std::vector<Item> rest(items.begin() + long(from), items.end());
-            draw_items(rest, cam, true);
+            // Only the rectangles that changed are drawn again, each from the bottom up with
+            // every item that reaches into it; the rest of the target keeps the last frame.
+            stats.rects = int(rects.size());
+            for (const SDL_Rect& rc : rects) {
+                dirty_on = true;
+                dirty = rc;
+                clip_set = -2;
+                set_clip(-1);
+                base(rc);
+                for (size_t i = from; i < items.size(); ++i)
+                    if (SDL_HasIntersection(&bounds[i], &rc))
+                        draw_items(&items[i], &items[i] + 1, cam, true);
+                stats.redrawn_pixels += area(rc);
+            }
+            dirty_on = false;
+            clip_set = -2;
         }
         set_clip(-1);
+        if (track) remember(comparable);
+        drawn_whole = changed_only;
         trim(en);
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;
         for (const auto& [key, t] : svg)
             if (in_use(t)) stats.in_use_bytes += t.bytes;
-        evict();
+        evict(!partly);
         e = nullptr;
     }
 
@@ -1469,6 +1836,16 @@ void Renderer::skip_unchanged_frames(bool on) {
 }
 void Renderer::redraw() {
     impl_->shown_valid = false;
+    impl_->drawn_whole = false;
+}
+void Renderer::set_art_scale(float share) {
+    impl_->art_scale = std::clamp(share, 0.05f, 1.0f);
+    impl_->shown_valid = false;
+    impl_->drawn_whole = false;
+}
+void Renderer::redraw_changed_only(bool on) {
+    impl_->changed_only = on;
+    impl_->drawn_whole = false;
 }
 void Renderer::keep_stretches(bool on) {
     impl_->stretches_kept = on;

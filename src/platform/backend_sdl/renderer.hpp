@@ -32,6 +32,10 @@ struct RenderStats {
     bool skipped = false;
     int from_layer = 0;    // items copied from the still layer rather than drawn
     int from_stretch = 0;  // art stretched past the target, copied from its kept stretch
+    /// Drawing only what changed: the rectangles drawn again (0: the whole frame, or nothing
+    /// changed) and the pixels they cover (the whole target's when drawn whole).
+    int rects = 0;
+    int64_t redrawn_pixels = 0;
 };
 
 /// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
@@ -76,6 +80,17 @@ public:
     /// composed once on the background into a layer of the target's size and copied whole
     /// while they stay so; the rest is drawn over it as usual. Off by default.
     void compose_still_layers(bool on);
+    /// Large art (more pixels than a band) is made at this share (0.05 to 1) of the pixel
+    /// size it is drawn at and stretched to it: a first picture soon, at the start, before the
+    /// art is made sharp (1, the default). Such drafts are let go once left a while. Changing
+    /// the share draws the next frame whole.
+    void set_art_scale(float share);
+    /// Only the rectangles that changed since the last frame drawn are drawn again (the places
+    /// changed items had and have), each from the bottom up with every item that reaches into
+    /// it; the rest of the target keeps the last frame's pixels, which are this frame's too.
+    /// For targets that keep their pixels from one frame to the next (software drawing); the
+    /// frame looks exactly as if drawn whole. Off by default.
+    void redraw_changed_only(bool on);
     /// With SDL's software renderer, art stretched past the edges of the target (a background
     /// larger than the largest art made) is kept stretched at the size it is drawn, one
     /// frame-sized texture per such sprite while it is drawn at that size, and copied as it

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/backend_sdl/renderer.hpp"
@@ -60,6 +61,34 @@ bool software_gl(const char* gl_renderer) {
          {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
         if (name.find(soft) != std::string::npos) return true;
     return false;
+}
+
+bool gl_only_in_software(const std::vector<std::string>& devices, const char* always_software) {
+    if (set(always_software) && std::strcmp(always_software, "0") != 0 &&
+        std::strcmp(always_software, "false") != 0)
+        return true;
+    for (const std::string& d : devices) {
+        auto numbered = [&](const char* stem) {
+            const size_t n = std::strlen(stem);
+            return d.size() > n && d.compare(0, n, stem) == 0 &&
+                   std::isdigit(static_cast<unsigned char>(d[n]));
+        };
+        if (numbered("renderD") || numbered("card") || numbered("nvidia")) return false;
+    }
+    return true;
+}
+
+bool gl_only_in_software_here() {
+#ifdef __linux__
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const char* dir : {"/dev", "/dev/dri"})
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            names.push_back(entry.path().filename().string());
+    return gl_only_in_software(names, std::getenv("LIBGL_ALWAYS_SOFTWARE"));
+#else
+    return false;
+#endif
 }
 
 namespace {
@@ -224,6 +253,10 @@ void toggle_fullscreen(SDL_Window* win, Windowed& was) {
     }
 }
 
+/// The share of its size the large art of the first picture is made at: a quarter of the
+/// pixels, rasterised in about a quarter of the time, and shown soft for a frame or two.
+constexpr float kFirstPictureArt = 0.5f;
+
 struct Window {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
@@ -272,7 +305,16 @@ int run_window(Engine& e, const WindowOptions& o) {
         return 1;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    w.ren = SDL_CreateRenderer(w.win, -1, rflags);
+    // Opening OpenGL drawn by the processor alone takes a large part of the start (its
+    // rasteriser's threads and code are made ready); where no graphics card can draw it, the
+    // software renderer is taken at once.
+    const bool soft_only = gl_only_in_software_here();
+    if (soft_only) {
+        e.log.debug("no graphics device for OpenGL: the window draws with SDL's software renderer");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        w.ren = SDL_CreateRenderer(w.win, -1, rflags);
+    }
     if (w.ren && software_gl(gl_renderer_name(w.ren))) {
         // OpenGL drawn by the processor costs many times what SDL's own software drawing does
         // (every thread of the rasteriser wakes for each sprite): draw in software and show
@@ -299,6 +341,12 @@ int run_window(Engine& e, const WindowOptions& o) {
     // A frame that would show what the window shows already is neither drawn nor presented.
     draw.skip_unchanged_frames(true);
     draw.compose_still_layers(true);
+    draw.set_art_scale(kFirstPictureArt);
+    // Drawn by the processor into the window's own pixels, which stay from one frame to the
+    // next: only what changed is drawn again.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w.ren, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        draw.redraw_changed_only(true);
     PointerTracker pointer;
     bool cursor_shown = true;
     int scene_gen = -1;
@@ -408,10 +456,15 @@ int run_window(Engine& e, const WindowOptions& o) {
             cursor_shown = e.input.cursor_visible;
             SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
         }
+        bool prepare_after = false;
         if (e.scene_generation() != scene_gen) {
-            // A new scene: make its art now rather than in the middle of play.
+            // A new scene: make its art now rather than in the middle of play. The very first
+            // picture is shown first, with only the art it shows, and the rest made after it.
             scene_gen = e.scene_generation();
-            draw.prepare(e, e.camera);
+            if (presented)
+                draw.prepare(e, e.camera);
+            else
+                prepare_after = true;
         }
         draw.draw(e);
         if (!draw.stats().skipped) {
@@ -425,8 +478,13 @@ int run_window(Engine& e, const WindowOptions& o) {
                 std::snprintf(at, sizeof at, "first frame presented at %.3f s",
                               std::chrono::duration<double>(since_epoch).count());
                 e.log.debug(at);
+                // The first picture's art was made at a lower size, to be shown soon: made
+                // sharp now and drawn again.
+                draw.set_art_scale(1);
+                prepare_after = true;
             }
         }
+        if (prepare_after) draw.prepare(e, e.camera);
 
         if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
         // Never faster than the display: a present that came back at once is waited out here.

@@ -48,6 +48,13 @@ private:
 /// Whether an OpenGL renderer's name (GL_RENDERER) is one drawn by the processor (llvmpipe,
 /// softpipe, swrast...): the window then draws with SDL's software renderer instead.
 bool software_gl(const char* gl_renderer);
+/// Whether OpenGL on this machine can only be drawn by the processor, known before any OpenGL
+/// is opened: on Linux a graphics card's OpenGL needs a device of its own (a DRM render node,
+/// or the NVIDIA driver's), and LIBGL_ALWAYS_SOFTWARE asks for software OpenGL outright.
+/// devices: the names found in /dev and /dev/dri; always_software: that variable's value.
+bool gl_only_in_software(const std::vector<std::string>& devices, const char* always_software);
+/// gl_only_in_software for this machine (false where it cannot tell: not Linux).
+bool gl_only_in_software_here();
 
 /// Why the window is not opened, or "" when it may be: SDL fell back to a driver that shows
 /// nothing ("offscreen", "dummy") although nobody asked for it in SDL_VIDEODRIVER, or found no
