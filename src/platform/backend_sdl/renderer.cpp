@@ -67,6 +67,71 @@ SDL_Color to_sdl(Color c) {
     return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
 }
 
+/// The access highlight: a rounded ring round a box of the screen, white inside, a warm band,
+/// a dark edge outside, so that it shows on light and dark art alike. It breathes gently.
+struct AccessRing {
+    SDL_FRect box;  // pixels
+    bool target;
+    float pulse;  // 0..1
+};
+
+std::optional<AccessRing> access_ring(Engine& e, const Camera& cam) {
+    auto ring = e.access.ring();
+    if (!ring) return std::nullopt;
+    const Vec3 a = cam.world_to_screen({ring->box.min.x, ring->box.max.y, 0});
+    const Vec3 b = cam.world_to_screen({ring->box.max.x, ring->box.min.y, 0});
+    const float pulse = float(0.5 + 0.5 * std::sin(e.time() * 2 * M_PI * 0.8));
+    return AccessRing{{a.x, a.y, b.x - a.x, b.y - a.y}, ring->target, pulse};
+}
+
+void draw_access_ring(SDL_Renderer* r, const AccessRing& ring, int screen_w, int screen_h) {
+    const float unit = std::max(1.0f, float(std::min(screen_w, screen_h)) / 540.0f);
+    const float pad = (4 + 4 * ring.pulse) * unit;
+    const float r0 = std::min({14 * unit, ring.box.w / 2, ring.box.h / 2});
+    const float cx[4] = {ring.box.x + ring.box.w - r0, ring.box.x + r0, ring.box.x + r0,
+                         ring.box.x + ring.box.w - r0};
+    const float cy[4] = {ring.box.y + r0, ring.box.y + r0, ring.box.y + ring.box.h - r0,
+                         ring.box.y + ring.box.h - r0};
+    constexpr int kArc = 8;
+    auto path = [&](float d, std::vector<SDL_FPoint>& out) {
+        out.clear();
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k <= kArc; ++k) {
+                // Corner c turns from c*90 to (c+1)*90 degrees; screen y points down.
+                const double t = (c + double(k) / kArc) * M_PI / 2;
+                out.push_back(
+                    {cx[c] + (r0 + d) * float(std::cos(t)), cy[c] - (r0 + d) * float(std::sin(t))});
+            }
+    };
+    const SDL_Color warm =
+        ring.target ? SDL_Color{72, 196, 120, 255} : SDL_Color{255, 170, 30, 255};
+    struct Band {
+        float from, to;
+        SDL_Color c;
+    };
+    const Band bands[] = {{0, 3, {255, 255, 255, 255}}, {3, 10, warm}, {10, 13, {60, 36, 20, 255}}};
+    std::vector<SDL_FPoint> in, out;
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (const Band& b : bands) {
+        path(pad + b.from * unit, in);
+        path(pad + b.to * unit, out);
+        v.clear();
+        idx.clear();
+        for (size_t k = 0; k < in.size(); ++k) {
+            v.push_back({in[k], b.c, {0, 0}});
+            v.push_back({out[k], b.c, {0, 0}});
+        }
+        const int n = int(in.size());
+        for (int k = 0; k < n; ++k) {
+            const int a0 = 2 * k, a1 = 2 * k + 1, b0 = 2 * ((k + 1) % n), b1 = b0 + 1;
+            idx.insert(idx.end(), {a0, a1, b1, a0, b1, b0});
+        }
+        SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    }
+}
+
 float column_length(const Affine& m, int j) {
     return std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]);
 }
@@ -1265,6 +1330,10 @@ struct Renderer::Impl {
         w.push_back(uint32_t(cam.screen_w));
         w.push_back(uint32_t(cam.screen_h));
         colour(back);
+        if (auto ring = access_ring(*e, cam))
+            for (float f : {ring->box.x, ring->box.y, ring->box.w, ring->box.h, ring->pulse,
+                            ring->target ? 1.0f : 0.0f})
+                num(f);
         for (const SDL_Rect& c : clips)
             for (int v : {c.x, c.y, c.w, c.h}) w.push_back(uint32_t(v));
         std::function<bool(const std::vector<Item>&)> list = [&](const std::vector<Item>& its) {
@@ -1424,6 +1493,8 @@ struct Renderer::Impl {
             draw_items(rest, cam, true);
         }
         set_clip(-1);
+        if (auto ring = access_ring(en, cam))
+            draw_access_ring(r, *ring, cam.screen_w, cam.screen_h);
         trim(en);
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;

@@ -166,6 +166,27 @@ bool is_back_key(const SDL_Keysym& k) {
            k.scancode == SDL_SCANCODE_BACKSPACE || k.sym == SDLK_AC_BACK;
 }
 
+/// What a key means to access mode: the arrows move, any other key chooses (one switch).
+Key access_key(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        default:
+            return Key::Other;
+    }
+}
+
 void fit_to_desktop(const WindowOptions& o, int& w, int& h) {
     w = o.width;
     h = o.height;
@@ -344,6 +365,9 @@ int run_window(Engine& e, const WindowOptions& o) {
                         pointer.back(true);
                     } else if (ev.key.keysym.sym == SDLK_F11) {
                         toggle_fullscreen(w.win, windowed);
+                    } else if (ev.key.keysym.scancode < SDL_SCANCODE_LCTRL ||
+                               ev.key.keysym.scancode > SDL_SCANCODE_RGUI) {
+                        e.access.key(access_key(ev.key.keysym));  // Shift, Ctrl, Alt: nothing
                     }
                     break;
                 case SDL_KEYUP:

@@ -203,6 +203,7 @@ void HouseAds::build_banner(const std::string& unit, Banner& b) {
                                    });
                                });
                            });
+    if (strip.has(Component::Button)) strip.button().scanned = false;
     // The "Ad" mark at the strip's left end; the strip itself carries no words.
     Vec3 mark{-kBannerSize.x / 2 + 0.3f, 0, 0};
     add_sprite(e_, strip, "HouseAdBannerMark", "services/ad_mark.svg", {0.42f, 0.26f}, mark,

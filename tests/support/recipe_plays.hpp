@@ -1,0 +1,40 @@
+#pragma once
+// What a whole play of each recipe shows, however it is played (the pointer's demo scripts or
+// access mode's keys): the scenes in order, the numbers the router follows, and the landmark
+// log lines each step writes in its own scene.
+
+#include <string>
+#include <vector>
+
+namespace sk::test {
+
+struct Landmark {
+    const char* scene;
+    const char* line;
+    int times;  // 0: at least once
+};
+
+struct RecipePlay {
+    const char* name;  // the scripts' name: scripts/demo/NAME.script, scripts/access/NAME.script
+    std::vector<std::string> chain;
+    std::vector<int> levels;
+    std::vector<Landmark> landmarks;
+};
+
+inline const RecipePlay& slice_play() {
+    static const RecipePlay p{
+        "slice",
+        {"LoadingScreen", "MainMenu", "LoadingScreen 1", "Scene1", "LoadingScreen 1",
+         "watermelon_slice mixing", "LoadingScreen 1", "watermelon_slice", "LoadingScreen 1",
+         "slice", "LoadingScreen 1", "LastScene"},
+        {1, 4, 13, 14, 15},
+        {{"watermelon_slice mixing", "rect find", 0},
+         {"watermelon_slice mixing", "your animation end", 0},
+         {"watermelon_slice", "rolling drage", 0},
+         {"watermelon_slice", "cutter drage", 0},
+         {"slice", "alpha complete", 0},
+         {"LastScene", "Started Eating", 3}}};
+    return p;
+}
+
+}  // namespace sk::test
