@@ -36,10 +36,22 @@ Rect view_of(const Camera& cam) {
     return {{cam.position.x - hw, cam.position.y - hh}, {cam.position.x + hw, cam.position.y + hh}};
 }
 
-bool inside(const Rect& inner, const Rect& outer) {
-    constexpr float slack = 1e-3f;
-    return inner.min.x >= outer.min.x - slack && inner.min.y >= outer.min.y - slack &&
-           inner.max.x <= outer.max.x + slack && inner.max.y <= outer.max.y + slack;
+Vec3 middle(const Rect& r) {
+    return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2, 0};
+}
+
+/// Whether a finger can reach a piece: most of its collider on the screen, its middle well
+/// inside (a bottle whose box pokes a little past the edge still counts).
+bool reachable(const Rect& box, const Rect& view) {
+    constexpr float kMargin = 0.1f;
+    const Vec3 c = middle(box);
+    if (c.x < view.min.x + kMargin || c.x > view.max.x - kMargin || c.y < view.min.y + kMargin ||
+        c.y > view.max.y - kMargin)
+        return false;
+    const float w = std::min(box.max.x, view.max.x) - std::max(box.min.x, view.min.x);
+    const float h = std::min(box.max.y, view.max.y) - std::max(box.min.y, view.min.y);
+    const float all = (box.max.x - box.min.x) * (box.max.y - box.min.y);
+    return w > 0 && h > 0 && w * h >= 0.75f * all;
 }
 
 Rect joined(const Rect& a, const Rect& b) {
@@ -47,9 +59,6 @@ Rect joined(const Rect& a, const Rect& b) {
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
-Vec3 middle(const Rect& r) {
-    return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2, 0};
-}
 
 /// The behaviour of the object that a finger's press would reach, if any.
 const Behaviour* touch_behaviour(const ObjectData& d) {
@@ -116,7 +125,8 @@ std::vector<Obj> Access::pieces() {
         const bool button = d->button && d->button->enabled;
         if (d->button && !d->button->scanned) continue;
         if (!button && !touch_behaviour(*d)) continue;
-        if (!inside(e_.collider_bounds(*d), view)) continue;
+        if (std::find(idle_.begin(), idle_.end(), d->id) != idle_.end()) continue;
+        if (!reachable(e_.collider_bounds(*d), view)) continue;
         const Vec3 c = collider_centre(e_, *d);
         // Covered by something a finger would hit first (a dialog, an ad): not reachable.
         if (e_.hit_test(c).id() != d->id) continue;
@@ -215,6 +225,7 @@ void Access::before_pointer(Input& in) {
     if (e_.scene_generation() != scene_gen_) {
         scene_gen_ = e_.scene_generation();
         current_ = {};
+        idle_.clear();
         scan_timer_ = 0;
         if (phase_ != Phase::Browse) phase_ = Phase::Browse;
         pressed_ = false;
@@ -342,7 +353,11 @@ void Access::aim(Input& in, bool choose, int steps) {
         // Not yet: the press frame asks nothing. A piece whose rules ask nothing now has
         // nowhere to go.
         if (asked_before_.empty()) {
-            if (++aim_frames_ > 2) let_go(in);
+            if (++aim_frames_ > 2) {
+                // Offered no more in this scene: choosing it again would do nothing again.
+                idle_.push_back(piece_);
+                let_go(in);
+            }
             return;
         }
         aim_ready_ = true;

@@ -99,7 +99,8 @@ private:
     double scan_timer_ = 0;
     bool finger_before_ = false;  // the backend's own press on the frame before
 
-    ObjectId current_;  // the highlighted piece (browse)
+    ObjectId current_;            // the highlighted piece (browse)
+    std::vector<ObjectId> idle_;  // pieces whose drop rules asked about nothing, this scene
     int scene_gen_ = -1;
 
     // The piece held or carried.

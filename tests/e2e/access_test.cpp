@@ -52,7 +52,8 @@ TEST_P(AccessPlayThrough, TwoKeysFromTheSplashToTheLastBite) {
               keys / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recipes, AccessPlayThrough, ::testing::Values(&sk::test::slice_play()),
+INSTANTIATE_TEST_SUITE_P(Recipes, AccessPlayThrough,
+                         ::testing::Values(&sk::test::slice_play(), &sk::test::cupcake_play()),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

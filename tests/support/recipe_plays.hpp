@@ -37,4 +37,17 @@ inline const RecipePlay& slice_play() {
     return p;
 }
 
+inline const RecipePlay& cupcake_play() {
+    static const RecipePlay p{"cupcake",
+                              {"LoadingScreen", "MainMenu", "LoadingScreen 1", "Scene1",
+                               "LoadingScreen 1", "Watermelon Cup Cake", "LoadingScreen 1",
+                               "cupcake1", "LoadingScreen 1", "cuptoping", "cupeat"},
+                              {1, 2, 10, 11},
+                              {{"cupcake1", "in rect l1", 1},
+                               {"cupcake1", "dor1 sp", 1},
+                               {"cuptoping", "L", 1},
+                               {"cupeat", "Started Eating", 3}}};
+    return p;
+}
+
 }  // namespace sk::test
