@@ -59,7 +59,6 @@ Rect joined(const Rect& a, const Rect& b) {
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
-
 /// The behaviour of the object that a finger's press would reach, if any.
 const Behaviour* touch_behaviour(const ObjectData& d) {
     for (const auto& b : d.behaviours)
@@ -126,10 +125,14 @@ std::vector<Obj> Access::pieces() {
         if (d->button && !d->button->scanned) continue;
         if (!button && !touch_behaviour(*d)) continue;
         if (std::find(idle_.begin(), idle_.end(), d->id) != idle_.end()) continue;
-        if (!reachable(e_.collider_bounds(*d), view)) continue;
         const Vec3 c = collider_centre(e_, *d);
+        // A tile of a scrolling bar counts while the bar's window is on screen: the bar is
+        // scrolled to it when it is highlighted.
+        const ObjectData* bar = scroll_bar_of(*d);
+        const Rect box = bar ? window_of(*bar) : e_.collider_bounds(*d);
+        if (!reachable(box, view)) continue;
         // Covered by something a finger would hit first (a dialog, an ad): not reachable.
-        if (e_.hit_test(c).id() != d->id) continue;
+        if ((!bar || box.contains_strict(c.x, c.y)) && e_.hit_test(c).id() != d->id) continue;
         found.push_back({Obj(&e_, d->id), c, d->serial});
     }
     // Reading order: rows from the top, each row from the left.
@@ -189,6 +192,39 @@ std::optional<Access::Ring> Access::ring() {
     Rect box = ts.front().bounds();
     for (const Obj& t : ts) box = joined(box, t.bounds());
     return Ring{box, true};
+}
+
+const ObjectData* Access::scroll_bar_of(const ObjectData& d) {
+    for (const ObjectData* up = e_.data(d.parent); up; up = e_.data(up->parent))
+        if (up->scroll && e_.active_in_hierarchy(*up)) return up;
+    return nullptr;
+}
+
+Rect Access::window_of(const ObjectData& bar) {
+    const Vec3 c = e_.world_matrix(bar).t;
+    const Vec2 half = bar.scroll->viewport * 0.5f;
+    return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
+}
+
+void Access::reveal(Obj piece) {
+    const ObjectData* d = piece.data();
+    const ObjectData* bar = d ? scroll_bar_of(*d) : nullptr;
+    if (!bar) return;
+    ScrollView& sv = *bar->scroll;
+    // Where the piece sits in the content, from the bar's middle, and so how far the content
+    // must go for the piece to stand in the middle of the window.
+    const Vec3 c = collider_centre(e_, *d), mid = e_.world_matrix(*bar).t;
+    const float sx = sv.content_size.x - sv.viewport.x, sy = sv.content_size.y - sv.viewport.y;
+    if (sv.horizontal_enabled && sx > 0) {
+        const float now = sx / 2 - sv.horizontal() * sx;  // the content's place, as drawn
+        const float off = c.x - mid.x - now;
+        sv.set_horizontal(std::clamp((sx / 2 + off) / sx, 0.0f, 1.0f));
+    }
+    if (sv.vertical_enabled && sy > 0) {
+        const float now = -sy / 2 + (1 - sv.vertical()) * sy;
+        const float off = c.y - mid.y - now;
+        sv.set_vertical(std::clamp(1 - (sy / 2 - off) / sy, 0.0f, 1.0f));
+    }
 }
 
 void Access::moved() {
@@ -294,12 +330,14 @@ void Access::browse(Input& in, bool choose, int steps) {
     if (at == list.end()) {
         current_ = list.front().id();
         announce();
+        reveal(list.front());
     }
     if (steps != 0) {
         const long n = long(list.size());
         index = ((index + steps) % n + n) % n;
         current_ = list[size_t(index)].id();
         moved();
+        reveal(list[size_t(index)]);
     }
     if (choose) choose_piece(list[size_t(index)], in);
 }

@@ -86,6 +86,9 @@ private:
     void let_go(Input& in);
     void choose_piece(Obj piece, Input& in);
     void moved();
+    const ObjectData* scroll_bar_of(const ObjectData& d);
+    Rect window_of(const ObjectData& bar);
+    void reveal(Obj piece);
     void announce();
     bool piece_still_held();
     std::vector<Obj> targets() const;

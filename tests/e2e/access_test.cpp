@@ -53,7 +53,8 @@ TEST_P(AccessPlayThrough, TwoKeysFromTheSplashToTheLastBite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recipes, AccessPlayThrough,
-                         ::testing::Values(&sk::test::slice_play(), &sk::test::cupcake_play()),
+                         ::testing::Values(&sk::test::slice_play(), &sk::test::cupcake_play(),
+                                           &sk::test::candy_play()),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

@@ -50,4 +50,15 @@ inline const RecipePlay& cupcake_play() {
     return p;
 }
 
+inline const RecipePlay& candy_play() {
+    static const RecipePlay p{
+        "candy",
+        {"LoadingScreen", "MainMenu", "LoadingScreen 1", "Scene1", "LoadingScreen 1",
+         "candy_selection", "LoadingScreen 1", "candy_color", "LoadingScreen 1", "candy_stick",
+         "LoadingScreen 1", "candy_freezn", "LoadingScreen 1", "candypaint", "candyeat"},
+        {1, 3, 5, 6, 7, 8},
+        {{"candypaint", "alpha complete", 0}, {"candyeat", "Started Eating", 3}}};
+    return p;
+}
+
 }  // namespace sk::test

@@ -378,9 +378,10 @@ void HouseAds::build_full_screen() {
     float scale = std::min((w - 0.5f) / 6.0f, (h - 2.4f) / 10.0f);
     Vec3 card{0, -0.5f, 0};
     float half_w = 3.0f * scale, half_h = 5.0f * scale;
-    add_button(e_, s.root, "HouseAdPromotion", "services/ad_card.svg", "",
-               {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
-               [this] { click_full_screen(); });
+    Obj promotion = add_button(e_, s.root, "HouseAdPromotion", "services/ad_card.svg", "",
+                               {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
+                               [this] { click_full_screen(); });
+    if (promotion.has(Component::Button)) promotion.button().scanned = false;
     // The "Ad" mark: small, in the card's top-left corner, for the grown-ups.
     Vec3 mark{card.x - half_w + 0.5f, card.y + half_h - 0.32f, 0};
     add_sprite(e_, s.root, "HouseAdMark", "services/ad_mark.svg", {0.7f, 0.4f}, mark, o + 2);
