@@ -31,6 +31,7 @@ public:
     static constexpr const char* kWebPage = "open a web page";
     static constexpr const char* kRating = "rate the game";
     static constexpr const char* kAdSettings = "change the ad settings";
+    static constexpr const char* kAccessMode = "change how the game is played";
 
     /// Digits of every answer, and the key labels besides the digits.
     static constexpr int kAnswerDigits = 3;
