@@ -84,9 +84,15 @@ std::optional<AccessRing> access_ring(Engine& e, const Camera& cam) {
     return AccessRing{{a.x, a.y, b.x - a.x, b.y - a.y}, ring->target, pulse};
 }
 
-void draw_access_ring(SDL_Renderer* r, const AccessRing& ring, int screen_w, int screen_h) {
+void draw_access_ring(SDL_Renderer* r, AccessRing ring, int screen_w, int screen_h) {
     const float unit = std::max(1.0f, float(std::min(screen_w, screen_h)) / 540.0f);
     const float pad = (4 + 4 * ring.pulse) * unit;
+    // A piece at the edge of the screen gets its ring just inside the edge, never cut off.
+    const float inset = (8 + 13) * unit + 1;
+    const float x0 = std::max(ring.box.x, inset), y0 = std::max(ring.box.y, inset);
+    const float x1 = std::min(ring.box.x + ring.box.w, float(screen_w) - inset);
+    const float y1 = std::min(ring.box.y + ring.box.h, float(screen_h) - inset);
+    ring.box = {x0, y0, std::max(x1 - x0, 2.0f), std::max(y1 - y0, 2.0f)};
     const float r0 = std::min({14 * unit, ring.box.w / 2, ring.box.h / 2});
     const float cx[4] = {ring.box.x + ring.box.w - r0, ring.box.x + r0, ring.box.x + r0,
                          ring.box.x + ring.box.w - r0};
