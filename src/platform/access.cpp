@@ -334,10 +334,15 @@ void Access::browse(Input& in, bool choose, int steps) {
     }
     if (steps != 0) {
         const long n = long(list.size());
-        index = ((index + steps) % n + n) % n;
-        current_ = list[size_t(index)].id();
-        moved();
-        reveal(list[size_t(index)]);
+        const long to = ((index + steps) % n + n) % n;
+        // The timer does not tick on a lone piece; a key always answers.
+        if (to != index || keys_used_) {
+            index = to;
+            current_ = list[size_t(index)].id();
+            moved();
+            reveal(list[size_t(index)]);
+        }
+        scan_timer_ = 0;
     }
     if (choose) choose_piece(list[size_t(index)], in);
 }

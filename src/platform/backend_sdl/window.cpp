@@ -14,6 +14,7 @@
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/data_files.hpp"
 #include "platform/services/parental_gate.hpp"
+#include "platform/services/services.hpp"
 
 namespace sk {
 
@@ -145,6 +146,16 @@ void PointerTracker::after_frame() {
         back_ = false;
         back_release_waits_ = false;
     }
+}
+
+bool gate_key(Engine& e, int code) {
+    if (!e.services || !e.services->gate.is_open()) return false;
+    ParentalGate& gate = e.services->gate;
+    if (code >= SDLK_0 && code <= SDLK_9) return gate.type_digit(code - SDLK_0);
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return gate.type_digit(code - SDLK_KP_1 + 1);
+    if (code == SDLK_KP_0) return gate.type_digit(0);
+    if (code == SDLK_RETURN || code == SDLK_KP_ENTER) return gate.submit();
+    return false;
 }
 
 bool open_url(Engine& e, const std::string& url) {
@@ -361,7 +372,9 @@ int run_window(Engine& e, const WindowOptions& o) {
                     break;
                 case SDL_KEYDOWN:
                     if (ev.key.repeat) break;
-                    if (is_back_key(ev.key.keysym)) {
+                    if (gate_key(e, ev.key.keysym.sym)) {
+                        break;
+                    } else if (is_back_key(ev.key.keysym)) {
                         pointer.back(true);
                     } else if (ev.key.keysym.sym == SDLK_F11) {
                         toggle_fullscreen(w.win, windowed);
