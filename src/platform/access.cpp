@@ -97,7 +97,12 @@ void Access::set_on(bool on) {
     on_ = on;
     phase_ = Phase::Browse;
     current_ = {};
+    place_ = 0;
+    standing_in_ = false;
+    idle_.clear();
+    path_.clear();
     keys_.clear();
+    pressed_ = false;
     scan_timer_ = 0;
 }
 
@@ -261,6 +266,9 @@ void Access::before_pointer(Input& in) {
     if (e_.scene_generation() != scene_gen_) {
         scene_gen_ = e_.scene_generation();
         current_ = {};
+        place_ = 0;
+        standing_in_ = false;
+        last_list_.clear();
         idle_.clear();
         scan_timer_ = 0;
         if (phase_ != Phase::Browse) phase_ = Phase::Browse;
@@ -321,16 +329,34 @@ void Access::browse(Input& in, bool choose, int steps) {
     in.raw_pressed = false;
     const std::vector<Obj> list = pieces();
     if (list.empty()) {
+        standing_in_ = standing_in_ || current_ != ObjectId{};
         current_ = {};
+        last_list_.clear();
         return;
     }
     auto at =
         std::find_if(list.begin(), list.end(), [&](const Obj& o) { return o.id() == current_; });
     long index = at == list.end() ? 0 : long(at - list.begin());
+    // When the highlighted piece goes (a bar put on its pack), the highlight stands in at its
+    // place in the list, and moves on to the first piece that comes in after (the next bar,
+    // the next pack, a button sliding in): that is what the step offers next. A new scene
+    // starts from the top.
+    auto is_new = [&](const Obj& o) {
+        return std::find(last_list_.begin(), last_list_.end(), o.id()) == last_list_.end();
+    };
+    auto fresh = std::find_if(list.begin(), list.end(), is_new);
     if (at == list.end()) {
-        current_ = list.front().id();
+        standing_in_ = current_ != ObjectId{} || standing_in_;
+        index = std::min<long>(place_, long(list.size()) - 1);
+    }
+    if (standing_in_ && fresh != list.end()) {
+        index = long(fresh - list.begin());
+        standing_in_ = false;
+    }
+    if (list[size_t(index)].id() != current_) {
+        current_ = list[size_t(index)].id();
         announce();
-        reveal(list.front());
+        reveal(list[size_t(index)]);
     }
     if (steps != 0) {
         const long n = long(list.size());
@@ -338,12 +364,16 @@ void Access::browse(Input& in, bool choose, int steps) {
         // The timer does not tick on a lone piece; a key always answers.
         if (to != index || keys_used_) {
             index = to;
+            standing_in_ = false;
             current_ = list[size_t(index)].id();
             moved();
             reveal(list[size_t(index)]);
         }
         scan_timer_ = 0;
     }
+    place_ = int(index);
+    last_list_.clear();
+    for (const Obj& o : list) last_list_.push_back(o.id());
     if (choose) choose_piece(list[size_t(index)], in);
 }
 

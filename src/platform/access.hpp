@@ -102,8 +102,11 @@ private:
     double scan_timer_ = 0;
     bool finger_before_ = false;  // the backend's own press on the frame before
 
-    ObjectId current_;            // the highlighted piece (browse)
-    std::vector<ObjectId> idle_;  // pieces whose drop rules asked about nothing, this scene
+    ObjectId current_;                 // the highlighted piece (browse)
+    int place_ = 0;                    // its place in the list
+    bool standing_in_ = false;         // it went: the next piece to come in takes the highlight
+    std::vector<ObjectId> last_list_;  // what was offered on the frame before
+    std::vector<ObjectId> idle_;       // pieces whose drop rules asked about nothing, this scene
     int scene_gen_ = -1;
 
     // The piece held or carried.

@@ -152,6 +152,21 @@ TEST_F(AccessKitchen, ArrowsMoveTheHighlightRoundTheListWithATickEach) {
     EXPECT_FALSE(te.e.access.ring()->target);
 }
 
+TEST_F(AccessKitchen, WhenTheHighlightedPieceGoesTheNextOneToComeInTakesIt) {
+    highlight("middle");
+    te.obj("middle").set_active(false);  // as a bar put on its pack
+    te.frames(1);
+    EXPECT_EQ(te.e.access.highlighted().name(), "tool") << "standing in at its place";
+    te.obj("cover").set_active(false);  // the next piece comes in
+    te.frames(1);
+    EXPECT_EQ(te.e.access.highlighted().name(), "hidden");
+    te.obj("closed").button().enabled = true;  // one more comes: the highlight stays
+    te.frames(1);
+    EXPECT_EQ(te.e.access.highlighted().name(), "hidden");
+    key(Key::Right);
+    EXPECT_EQ(te.e.access.highlighted().name(), "tool");
+}
+
 TEST_F(AccessKitchen, TheTimerMovesTheHighlightUntilAnArrowIsUsed) {
     te.e.access.scan_seconds = 0.5;
     te.frames(1);
