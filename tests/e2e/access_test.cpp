@@ -18,10 +18,16 @@ class AccessPlayThrough : public sk::test::PlayThrough,
 protected:
     void SetUp() override {
         sk::test::PlayThrough::SetUp();
-        // As "access_mode": true with "access_scan_seconds": 0 in the settings: the highlight
-        // moves on the keys only, so the scripts say exactly where it goes.
-        te.e.access.scan_seconds = 0;
-        te.e.access.set_on(true);
+        // The services again, with the scripts' own settings: access mode on, the highlight
+        // moving on the keys only, so the scripts say exactly where it goes.
+        te.e.services = nullptr;
+        services.reset();
+        services = std::make_unique<sk::Services>(
+            te.e, sk::load_settings_file(
+                      std::string(SK_DATA_DIR) + "/scripts/access/access.settings.json",
+                      "access.settings.json", &te.e.log));
+        ASSERT_TRUE(te.e.access.on());
+        ASSERT_EQ(te.e.access.scan_seconds, 0);
     }
 };
 
