@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Plays every scripts/demo/*.script headless and writes, for each NAME.script:
+# Plays every scripts/demo/*.script headless, and every scripts/access/*.script as access-NAME,
+# and writes, for each NAME.script:
 #   out/demo/NAME.trace     the trace of the run
 #   out/demo/NAME/          its screenshots (one per scene, plus the script's own)
 #   out/demo/NAME.prefs.json  the preferences it wrote (a fresh file every run)
@@ -14,7 +15,7 @@ if [ ! -x "$bin" ]; then
     exit 2
 fi
 shopt -s nullglob
-scripts=(scripts/demo/*.script)
+scripts=(scripts/demo/*.script scripts/access/*.script)
 if [ ${#scripts[@]} -eq 0 ]; then
     echo "demo: no scripts in scripts/demo/"
     exit 0
@@ -27,6 +28,7 @@ failed=0
 printf '%-28s %5s %7s %7s %7s %6s\n' script exit frames lines errors shots
 for script in "${scripts[@]}"; do
     name="$(basename "$script" .script)"
+    [[ "$script" == scripts/access/* ]] && name="access-$name"
     extra=()
     header="$(grep -m1 -E '^#[[:space:]]*args:' "$script" || true)"
     if [ -n "$header" ]; then

@@ -235,6 +235,11 @@ bool Runner::execute(const Command& c) {
             if (!e_.quit_code()) e_.quit(0);
             stopped_ = true;
             return true;
+        case Op::Key:
+            // Down and up within one frame: access mode reads the press.
+            if (auto k = key_named(c.name)) e_.access.key(*k);
+            step();
+            return true;
     }
     return false;
 }

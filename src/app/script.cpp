@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/access.hpp"
+
 namespace sk::app {
 namespace {
 
@@ -203,6 +205,8 @@ const char* to_string(Op op) {
             return "screenshot";
         case Op::Quit:
             return "quit";
+        case Op::Key:
+            return "key";
     }
     return "?";
 }
@@ -264,6 +268,16 @@ std::optional<Command> parse_line(std::string_view line, int number, std::string
         c.op = w == "click" ? Op::Click : (w == "inspect" ? Op::Inspect : Op::Screenshot);
         c.name = p.rest();
         ok = !c.name.empty() || p.fail(w + (w == "screenshot" ? " needs FILE" : " needs NAME"));
+    } else if (w == "key") {
+        c.op = Op::Key;
+        if (!p.more()) {
+            ok = p.fail("key needs NAME (Space, Return, Left, Right, Up or Down)");
+        } else {
+            c.name = p.next().text;
+            ok = key_named(c.name) ? p.end("key")
+                                   : p.fail("key: \"" + c.name +
+                                            "\" is not Space, Return, Left, Right, Up or Down");
+        }
     } else if (w == "call") {
         c.op = Op::Call;
         if (!p.more()) {

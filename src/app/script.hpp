@@ -4,7 +4,7 @@
 //
 //   wait SECONDS | frames N | press T | release | move T [SECONDS] | tap T | drag T T [SECONDS]
 //   back [SECONDS] | click NAME | call CLASS.OP [ARG] | inspect NAME | gate right|wrong
-//   screenshot FILE | quit
+//   screenshot FILE | quit | key NAME (NAME kept in Command::name)
 //   T = @object_name | world X Y | px X Y
 //
 // An object name with spaces is written in double quotes: @"LoadingScreen 1". NAME after click
@@ -40,7 +40,8 @@ enum class Op {
     Inspect,
     Gate,
     Screenshot,
-    Quit
+    Quit,
+    Key
 };
 
 const char* to_string(Op op);
@@ -51,10 +52,10 @@ struct Command {
     Target a, b;                    // press/move/tap: a; drag: a to b
     std::optional<double> seconds;  // wait, move, drag, back (unset: the command's default)
     int64_t frames = 0;             // frames
-    std::string name;               // click, inspect: object; call: class; screenshot: file
-    std::string op_name;            // call: the op
-    std::string arg;                // call: the argument text ("" when none)
-    bool right = false;             // gate
+    std::string name;     // click, inspect: object; call: class; screenshot: file; key: the key
+    std::string op_name;  // call: the op
+    std::string arg;      // call: the argument text ("" when none)
+    bool right = false;   // gate
 };
 
 struct ScriptError {

@@ -30,6 +30,7 @@ sk::Vec3 pointer_world(const sk::Vec3& depth_from) {
 }
 
 bool drop_test(float x, float y, std::string_view target) {
+    sk::engine().access.asked(target);  // access mode carries a piece to what it asks about
     const sk::Rect b = sk::find(target).bounds();
     return b.contains_strict(x, y);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -125,8 +126,10 @@ protected:
 /// Registers a drag or tap class with its collider and its never-written depth field.
 template <class T>
 sk::ClassBuilder<T> add_touch_class(sk::Registry& r, const char* name) {
-    return r.add<T>(name).needs_collider().field("screenPoint",
-                                                 static_cast<sk::Vec3 T::*>(&T::screenPoint));
+    return r.add<T>(name)
+        .needs_collider()
+        .touch(std::is_base_of_v<DragPattern, T> ? sk::Touch::Drag : sk::Touch::Tap)
+        .field("screenPoint", static_cast<sk::Vec3 T::*>(&T::screenPoint));
 }
 
 }  // namespace game

@@ -7,12 +7,23 @@
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
 #include "platform/services/parental_gate.hpp"
+#include "platform/services/settings.hpp"
 #include "platform/tween.hpp"
 
 namespace game {
 
+namespace {
+
+/// The switch shows whether access mode is on.
+void show_access(sk::Obj button) {
+    if (button) button.sprite().set(sk::engine().access.on() ? "access_on" : "access_off");
+}
+
+}  // namespace
+
 void MainMenu::start() {
     sk::find("sound").audio().play();
+    show_access(sk::engine().try_find("access"));
 }
 
 void MainMenu::update() {
@@ -37,6 +48,16 @@ void MainMenu::privacy() {
     open_link(link_settings().PrivacyPolicyUrl);
 }
 
+void MainMenu::access_mode() {
+    // How the game is played is a grown-up's choice; it is kept for the next start.
+    after_grown_up(sk::ParentalGate::kAccessMode, [] {
+        sk::Access& access = sk::engine().access;
+        access.set_on(!access.on());
+        sk::prefs().set_int(sk::kAccessModePref, access.on() ? 1 : 0);
+        show_access(sk::engine().try_find("access"));
+    });
+}
+
 void MainMenu::Remove_Cons() {
     if (!Mediation::Instance) {
         sk::log_error("MainMenu: no ad wrapper to revoke consent with");
@@ -51,7 +72,7 @@ void MainMenu::Remove_Cons() {
 void ExitDialog::slide(float x, bool menu_buttons_on) {
     sk::tw::move_to(sk::find("ExitDialog"),
                     {{"x", x}, {"time", 0.5f}, {"easetype", std::string("easeOutBack")}});
-    for (const char* name : {"play", "more_games", "privacy"})
+    for (const char* name : {"play", "more_games", "privacy", "access"})
         sk::find(name).button().enabled = menu_buttons_on;
 }
 
@@ -79,6 +100,7 @@ static sk::AutoRegister reg([](sk::Registry& r) {
         .op("play", &MainMenu::play)
         .op("moregames", &MainMenu::moregames)
         .op("privacy", &MainMenu::privacy)
+        .op("access_mode", &MainMenu::access_mode)
         .op("Remove_Cons", &MainMenu::Remove_Cons);
     r.add<ExitDialog>("ExitDialog")
         .op("YesBtn", &ExitDialog::YesBtn)

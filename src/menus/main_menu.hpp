@@ -1,6 +1,6 @@
 #pragma once
-// The main menu: play, more games, privacy, the consent button, and the exit dialog that the
-// Back key slides in.
+// The main menu: play, more games, privacy, the access-mode switch, the consent button, and the
+// exit dialog that the Back key slides in.
 
 #include "platform/behaviour.hpp"
 
@@ -17,6 +17,8 @@ public:
     void play();
     void moregames();
     void privacy();
+    /// The access-mode switch, behind the parental gate.
+    void access_mode();
     void Remove_Cons();
 };
 

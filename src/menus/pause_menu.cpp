@@ -178,7 +178,7 @@ static sk::AutoRegister reg([](sk::Registry& r) {
         .op("back", &Pause_Menu_New::back)
         .op("rate", &Pause_Menu_New::rate)
         .op("facebook", &Pause_Menu_New::facebook);
-    r.add<Pause_Menu_Get_Name>("Pause_Menu_Get_Name").needs_collider();
+    r.add<Pause_Menu_Get_Name>("Pause_Menu_Get_Name").needs_collider().touch(sk::Touch::Tap);
     r.add<Paused_Menu>("Paused_Menu")
         .op("Paused_Fun", &Paused_Menu::Paused_Fun)
         .op("Resume_Fun", &Paused_Menu::Resume_Fun)

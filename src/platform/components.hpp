@@ -169,6 +169,8 @@ public:
     std::vector<std::function<void()>> on_click_fns;  // code-made buttons (service overlays)
     bool pressed = false;                             // the pressed look while the pointer holds it
     float pressed_scale = 0.92f;
+    /// Whether access mode's scan offers it (the ad banner is never offered to a child).
+    bool scanned = true;
 };
 
 class Collider {

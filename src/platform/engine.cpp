@@ -242,6 +242,19 @@ Rect Engine::bounds(const ObjectData& d) {
     return r;
 }
 
+Rect Engine::collider_bounds(const ObjectData& d) {
+    const Affine w = world_matrix(d);
+    const Collider& c = *d.collider;
+    Rect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (float sx : {-0.5f, 0.5f})
+        for (float sy : {-0.5f, 0.5f}) {
+            const Vec3 p = w.apply({c.offset.x + sx * c.size.x, c.offset.y + sy * c.size.y, 0});
+            r.min = {std::min(r.min.x, p.x), std::min(r.min.y, p.y)};
+            r.max = {std::max(r.max.x, p.x), std::max(r.max.y, p.y)};
+        }
+    return r;
+}
+
 Behaviour* Engine::attach(Obj o, const ClassDesc* desc) {
     auto* d = o.data();
     if (!d || !desc) return nullptr;
@@ -678,6 +691,7 @@ void Engine::frame(double dt) {
     ++frame_;
     time_ += dt;
     in_frame_ = true;
+    access.before_pointer(input);
     dispatch_pointer();
     run_updates();
     run_routines();

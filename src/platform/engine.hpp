@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/access.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
@@ -136,6 +137,8 @@ public:
     Affine world_matrix(const ObjectData& d);
     bool active_in_hierarchy(const ObjectData& d);
     Rect bounds(const ObjectData& d);
+    /// The world rectangle around an object's collider box (the object must have a collider).
+    Rect collider_bounds(const ObjectData& d);
 
     // --- frame -------------------------------------------------------------------------
     /// Runs one frame of dt seconds in the fixed order of the frame.
@@ -194,6 +197,8 @@ public:
     Camera camera;
     Color background{1, 0.96f, 0.88f, 1};  // the scene's clear colour
     std::unique_ptr<AudioBackend> audio_backend;
+    /// Access mode (off unless the settings or the main menu's switch turn it on).
+    Access access{*this};
     Services* services = nullptr;  // owned by whoever set it up
     /// The grown-ups' words: what the overlays draw for their English texts (English until a
     /// language is loaded).
@@ -226,8 +231,12 @@ private:
     };
     void sweep_routines();
     RoutineEntry* routine_entry(std::coroutine_handle<> h);
+
+public:
+    /// The object a press at this world point lands on (colliders, sorting order, depth).
     Obj hit_test(Vec3 world);
 
+private:
     void dispatch_pointer();
     void run_updates();
     void run_routines();

@@ -25,6 +25,9 @@ namespace sk {
 
 enum class ArgKind { None, Sprite, Int, Float, Object };
 enum class FieldKind { Bool, Int, Float, String, Enum, Object, ObjectList, StringList, Vec3 };
+/// How a class takes the pointer: not at all, a tap (only the press counts), or a drag (press,
+/// steps, let go).
+enum class Touch { None, Tap, Drag };
 
 const char* to_string(ArgKind k);
 
@@ -77,6 +80,7 @@ struct ClassDesc {
     std::vector<FieldDesc> fields;
     std::vector<OpDesc> ops;
     bool needs_collider = false;
+    Touch touch = Touch::None;
 
     const FieldDesc* field(const std::string& n) const;
     const OpDesc* op(const std::string& n) const;
@@ -175,6 +179,12 @@ public:
     /// Attaching the class adds a box collider when the object has none (drag and tap classes).
     ClassBuilder& needs_collider() {
         d_.needs_collider = true;
+        return *this;
+    }
+
+    /// A class a finger presses: access mode offers the objects carrying it.
+    ClassBuilder& touch(Touch t) {
+        d_.touch = t;
         return *this;
     }
 

@@ -64,14 +64,9 @@ Box box_of(Engine& e, const ObjectData& d) {
     const Affine w = e.world_matrix(d);
     const Collider& c = *d.collider;
     const Vec3 ax = w.apply_linear({c.size.x, 0, 0}), ay = w.apply_linear({0, c.size.y, 0});
-    Box b{path_of(e, d), {INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
+    const Rect r = e.collider_bounds(d);
+    Box b{path_of(e, d), r.min, r.max, 0};
     b.shorter = std::min(std::hypot(ax.x, ax.y), std::hypot(ay.x, ay.y));
-    for (float sx : {-0.5f, 0.5f})
-        for (float sy : {-0.5f, 0.5f}) {
-            const Vec3 p = w.apply({c.offset.x + sx * c.size.x, c.offset.y + sy * c.size.y, 0});
-            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
-            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
-        }
     return b;
 }
 

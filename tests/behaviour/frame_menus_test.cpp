@@ -18,7 +18,7 @@
 namespace frame_test {
 namespace {
 
-constexpr const char* kMenuButtons[] = {"play", "more_games", "privacy"};
+constexpr const char* kMenuButtons[] = {"play", "more_games", "privacy", "access"};
 
 int menu_buttons_on(Stage& s) {
     int on = 0;
@@ -97,12 +97,50 @@ float dialog_x(Stage& s) {
     return s.obj("ExitDialog").position().x;
 }
 
+TEST(MainMenu, TheAccessSwitchTurnsOnlyBehindTheGateAndIsKept) {
+    Stage s(Gate::Shipped);
+    ASSERT_TRUE(s.load("MainMenu"));
+    s.t.frames(1);
+    EXPECT_FALSE(s.t.e.access.on());
+    EXPECT_EQ(s.obj("access").sprite().name(), "access_off");
+    auto answer = [&](bool right) {
+        ASSERT_TRUE(s.svc->gate.is_open());
+        ASSERT_TRUE(s.svc->gate.answer(right));
+        s.t.frames(2);
+    };
+    // A finger turns it on, after a right answer only.
+    s.tap("access");
+    answer(false);
+    EXPECT_FALSE(s.t.e.access.on());
+    s.t.seconds(30);  // past the wait after a wrong answer
+    s.tap("access");
+    EXPECT_FALSE(s.t.e.access.on()) << "not before the answer";
+    answer(true);
+    EXPECT_TRUE(s.t.e.access.on());
+    EXPECT_EQ(s.obj("access").sprite().name(), "access_on");
+    EXPECT_EQ(s.t.e.prefs->get_int(sk::kAccessModePref), 1) << "kept for the next start";
+
+    // With it on, the switch is reached by the highlight like any button, and a grown-up
+    // answers the gate as before.
+    s.t.e.access.scan_seconds = 0;
+    for (int k = 0; k < 8 && s.t.e.access.highlighted().name() != "access"; ++k) {
+        s.t.e.access.key(sk::Key::Right);
+        s.t.frames(1);
+    }
+    s.t.e.access.key(sk::Key::Space);
+    s.t.frames(2);
+    answer(true);
+    EXPECT_FALSE(s.t.e.access.on());
+    EXPECT_EQ(s.obj("access").sprite().name(), "access_off");
+    EXPECT_EQ(s.t.e.prefs->get_int(sk::kAccessModePref), 0);
+}
+
 TEST(ExitDialog, EachBackPressSlidesItInAndKeepsTheMenuOff) {
     Stage s;
     ASSERT_TRUE(s.load("MainMenu"));
     s.t.frames(1);
     EXPECT_LE(dialog_x(s), -10.0f) << "out of view at first";
-    EXPECT_EQ(menu_buttons_on(s), 3);
+    EXPECT_EQ(menu_buttons_on(s), 4);
 
     auto newest_slide = [&] {
         uint32_t newest = 0;
@@ -143,8 +181,8 @@ TEST(ExitDialog, YesOpensTheStoreAndClosesXClosesNoQuitsWithTheDialogIn) {
         float x;
         int buttons_on;
     };
-    for (const Case& c : {Case{"yes", probe.links().StorePageUrlB, false, -10, 3},
-                          Case{"x", "", false, -10, 3}, Case{"no", "", true, 0, 0}}) {
+    for (const Case& c : {Case{"yes", probe.links().StorePageUrlB, false, -10, 4},
+                          Case{"x", "", false, -10, 4}, Case{"no", "", true, 0, 0}}) {
         SCOPED_TRACE(c.button);
         Stage s;
         ASSERT_TRUE(s.load("MainMenu"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/play_through.hpp"
+#include "support/recipe_plays.hpp"
 
 namespace {
 
@@ -116,13 +117,9 @@ TEST_P(CandyPlayThrough, FromTheSplashToThreeBites) {
     const Build& b = GetParam();
     runner->run(script(b));
 
-    const std::vector<std::string> chain = {"LoadingScreen",   "MainMenu",        "LoadingScreen 1",
-                                            "Scene1",          "LoadingScreen 1", "candy_selection",
-                                            "LoadingScreen 1", "candy_color",     "LoadingScreen 1",
-                                            "candy_stick",     "LoadingScreen 1", "candy_freezn",
-                                            "LoadingScreen 1", "candypaint",      "candyeat"};
-    EXPECT_EQ(scenes(), chain);
-    EXPECT_EQ(levels, (std::vector<int>{1, 3, 5, 6, 7, 8}));
+    const sk::test::RecipePlay& play = sk::test::candy_play();
+    EXPECT_EQ(scenes(), play.chain);
+    EXPECT_EQ(levels, play.levels);
     for (auto& e : events) EXPECT_NE(e.kind, "error") << "in " << e.scene << ": " << e.text;
 
     // The child's choices are kept and every later step shows them.
@@ -161,10 +158,9 @@ TEST_P(CandyPlayThrough, FromTheSplashToThreeBites) {
     expect_at(frozen.at("sh"), {-0.14f, -0.524f, 0}, "the candy on its shelf");
 
     // The painting: every dab, tween 28 (which sends the brush panel off), the icons panel gone.
-    EXPECT_GT(logged_in("candypaint", "alpha complete"), 0);
     expect_at(looks.at("candypaint").at("paint"), {7, 3.15f, 0}, "brush panel");
     expect_at(looks.at("candypaint").at("icons"), {6, 3.15f, 0}, "icon panel");
-    EXPECT_EQ(logged_in("candyeat", "Started Eating"), 3);
+    expect_landmarks(play);
 
     // The candy that was built is the one eaten.
     sk::Obj sh = te.obj("sh");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/play_through.hpp"
+#include "support/recipe_plays.hpp"
 
 namespace {
 
@@ -47,13 +48,9 @@ protected:
 };
 
 TEST_F(CupcakePlayThrough, FromTheSplashToThreeBitesAtTheTable) {
-    const std::vector<std::string> chain = {
-        "LoadingScreen",   "MainMenu",        "LoadingScreen 1",
-        "Scene1",          "LoadingScreen 1", "Watermelon Cup Cake",
-        "LoadingScreen 1", "cupcake1",        "LoadingScreen 1",
-        "cuptoping",       "cupeat"};
-    EXPECT_EQ(scenes(), chain);
-    EXPECT_EQ(levels, (std::vector<int>{1, 2, 10, 11}));
+    const sk::test::RecipePlay& play = sk::test::cupcake_play();
+    EXPECT_EQ(scenes(), play.chain);
+    EXPECT_EQ(levels, play.levels);
     EXPECT_EQ(game::GameManager::Instance().level, 11) << "the table is reached directly";
     for (auto& e : events) EXPECT_NE(e.kind, "error") << "in " << e.scene << ": " << e.text;
 
@@ -72,14 +69,7 @@ TEST_F(CupcakePlayThrough, FromTheSplashToThreeBitesAtTheTable) {
     EXPECT_TRUE(game::GameManager::Instance().bk.empty());
 
     // Each step's work shows in the log of its own scene.
-    struct Step {
-        const char* scene;
-        const char* line;
-        int times;
-    };
-    for (const Step& s : {Step{"cupcake1", "in rect l1", 1}, Step{"cupcake1", "dor1 sp", 1},
-                          Step{"cuptoping", "L", 1}, Step{"cupeat", "Started Eating", 3}})
-        EXPECT_EQ(logged_in(s.scene, s.line), s.times) << s.line << " in " << s.scene;
+    expect_landmarks(play);
 
     // The decorated cupcake came to the table: its cup, its cream and the sprinkles on it.
     ASSERT_TRUE(te.obj("cup"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/play_through.hpp"
+#include "support/recipe_plays.hpp"
 
 namespace {
 
@@ -16,27 +17,12 @@ using SlicePlayThrough = sk::test::PlayThrough;
 TEST_F(SlicePlayThrough, FromTheSplashToTheLastBite) {
     runner->run(sk::test::demo_without_quit("slice"));
 
-    const std::vector<std::string> chain = {
-        "LoadingScreen",   "MainMenu",         "LoadingScreen 1",
-        "Scene1",          "LoadingScreen 1",  "watermelon_slice mixing",
-        "LoadingScreen 1", "watermelon_slice", "LoadingScreen 1",
-        "slice",           "LoadingScreen 1",  "LastScene"};
-    EXPECT_EQ(scenes(), chain);
-    EXPECT_EQ(levels, (std::vector<int>{1, 4, 13, 14, 15}));
+    const sk::test::RecipePlay& play = sk::test::slice_play();
+    EXPECT_EQ(scenes(), play.chain);
+    EXPECT_EQ(levels, play.levels);
     for (auto& e : events) EXPECT_NE(e.kind, "error") << "in " << e.scene << ": " << e.text;
-
     // Each step's work shows in the log of its own scene.
-    struct Step {
-        const char* scene;
-        const char* line;
-    };
-    for (const Step& s :
-         {Step{"watermelon_slice mixing", "rect find"},
-          Step{"watermelon_slice mixing", "your animation end"},
-          Step{"watermelon_slice", "rolling drage"}, Step{"watermelon_slice", "cutter drage"},
-          Step{"slice", "alpha complete"}})
-        EXPECT_GT(logged_in(s.scene, s.line), 0) << s.line << " in " << s.scene;
-    EXPECT_EQ(logged_in("LastScene", "Started Eating"), 3);
+    expect_landmarks(play);
 
     // The decorated slice came along: every colour built up, every seed showing, three bites.
     sk::Obj bred = te.obj("bred");

@@ -18,6 +18,7 @@
 #include "app/script.hpp"
 #include "game_state/game_manager.hpp"
 #include "platform/services/services.hpp"
+#include "support/recipe_plays.hpp"
 #include "support/test_support.hpp"
 
 namespace sk::test {
@@ -80,6 +81,16 @@ protected:
         int n = 0;
         for (auto& e : events) n += e.kind == "log" && e.scene == in_scene && e.text == text;
         return n;
+    }
+
+    /// Each landmark line was logged in its scene (as often as it says, or at least once).
+    void expect_landmarks(const RecipePlay& play) const {
+        for (const Landmark& m : play.landmarks) {
+            if (m.times > 0)
+                EXPECT_EQ(logged_in(m.scene, m.line), m.times) << m.line << " in " << m.scene;
+            else
+                EXPECT_GT(logged_in(m.scene, m.line), 0) << m.line << " in " << m.scene;
+        }
     }
 
     sk::test::TestEngine te;

@@ -53,9 +53,9 @@ struct Dialog {
     const char* only = nullptr;  // the one text measured, against the panel
 };
 
-/// Opens the gate for the ad settings (its longest sentence) with the longest sum of the
-/// language among a few hundred questions.
-void open_longest_gate(Services& s, test::TestEngine& t) {
+/// Opens the gate for a purpose with the longest sum of the language among a few hundred
+/// questions.
+void open_longest_gate(Services& s, test::TestEngine& t, const char* purpose) {
     uint32_t longest = 0;
     size_t most = 0;
     for (uint32_t seed = 0; seed < 300; ++seed) {
@@ -66,7 +66,7 @@ void open_longest_gate(Services& s, test::TestEngine& t) {
     }
     t.frames(1);
     s.gate.seed(longest);
-    s.gate.open({}, ParentalGate::kAdSettings);
+    s.gate.open({}, purpose);
 }
 
 void show_interstitial(Services& s, test::TestEngine& t) {
@@ -80,7 +80,14 @@ class DialogText : public testing::TestWithParam<std::string> {};
 TEST_P(DialogText, FitsInsideItsPanelAtEveryScreenShape) {
     const Dialog dialogs[] = {
         {"parental gate", "ParentalGatePanel", [](Services& s, auto&) { s.gate.open({}); }},
-        {"gate, longest", "ParentalGatePanel", open_longest_gate},
+        {"gate, longest, ad settings", "ParentalGatePanel",
+         [](Services& s, test::TestEngine& t) {
+             open_longest_gate(s, t, ParentalGate::kAdSettings);
+         }},
+        {"gate, longest, access switch", "ParentalGatePanel",
+         [](Services& s, test::TestEngine& t) {
+             open_longest_gate(s, t, ParentalGate::kAccessMode);
+         }},
         {"alert", "AlertDialogPanel",
          [](Services& s, auto&) {
              s.alert.show("GDPR Ads Consent", "GDPR Ads Consent Has Been Revoked", "Ok");

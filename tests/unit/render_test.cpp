@@ -668,6 +668,25 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
     }
 }
 
+TEST_F(RenderTest, TheAccessHighlightMovingOrBreathingIsDrawnAgainWhole) {
+    // The highlight is no item of the scene: drawn in part, its old ring must still go away.
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().redraw_changed_only(true);
+    ASSERT_TRUE(t.load_json(R"({"name": "two buttons", "objects": [
+      {"name": "left", "position": [-1.5, 2, 0],
+       "sprite": {"sprites": ["ui/play.svg"], "size": [1.5, 1.5]}, "button": {}},
+      {"name": "right", "position": [1.5, -2, 0],
+       "sprite": {"sprites": ["ui/play.svg"], "size": [1.5, 1.5]}, "button": {}}]})"));
+    t.e.access.scan_seconds = 0;
+    t.e.access.set_on(true);
+    draw();
+    change_and_compare([] {}, every);  // it breathes
+    change_and_compare([&] { t.e.access.key(Key::Right); }, every);
+    change_and_compare([] {}, every);
+    change_and_compare([&] { t.e.access.set_on(false); }, every);
+    change_and_compare([] {}, every);
+}
+
 TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
     // The window's first picture is drawn with its large art made at half its size: every
     // piece where it belongs, in its colours; back at full size the picture is the one drawn

@@ -168,6 +168,8 @@ TEST(ScriptParser, GoodLines) {
         {"gate wrong", gate_wrong},
         {"screenshot shots/menu.png", with_name(Op::Screenshot, "shots/menu.png")},
         {"quit", cmd(Op::Quit)},
+        {"key Space", with_name(Op::Key, "Space")},
+        {"key Right  # the next piece", with_name(Op::Key, "Right")},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.text);
@@ -236,6 +238,10 @@ TEST(ScriptParser, BadLinesSayWhy) {
         {"gate maybe", "neither right nor wrong"},
         {"gate right now", "unexpected \"now\""},
         {"quit 3", "unexpected \"3\""},
+        {"key", "key needs NAME"},
+        {"key space", "\"space\" is not Space, Return"},
+        {"key Tab", "is not Space"},
+        {"key Space Space", "unexpected \"Space\""},
     };
     for (const auto& [line, why] : table) {
         SCOPED_TRACE(line);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/services/services.hpp"
 #include "support/test_support.hpp"
 
 namespace sk {
@@ -104,6 +105,25 @@ TEST(PointerTracker, PositionsAreMappedThroughTheWindowAsItIsAtEachFrame) {
     EXPECT_EQ(seen(p, hidpi), (Vec2{540, 480}));
     EXPECT_EQ(seen(p, kept), (Vec2{486, 432}));
     EXPECT_EQ(p.pixels(full), (Vec2{540, 480}));
+}
+
+TEST(GateKeys, AGrownUpTypesTheAnswerOnTheKeyboard) {
+    test::TestEngine te;
+    Services services(te.e, Settings{});
+    services.gate.seed(3);
+    EXPECT_FALSE(gate_key(te.e, SDLK_5)) << "no gate open: the key is no gate's";
+    bool passed = false;
+    ASSERT_TRUE(services.gate.open([&](bool ok) { passed = ok; }));
+    // Digits from the row, a 0 from the keypad, then Return.
+    for (char c : std::to_string(services.gate.correct_answer())) {
+        const int code = c == '0' ? int(SDLK_KP_0) : int(SDLK_0) + (c - '0');
+        EXPECT_TRUE(gate_key(te.e, code)) << c;
+    }
+    EXPECT_FALSE(gate_key(te.e, SDLK_SPACE)) << "Space chooses nothing here";
+    EXPECT_FALSE(passed);
+    EXPECT_TRUE(gate_key(te.e, SDLK_RETURN));
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(services.gate.is_open());
 }
 
 TEST(FramePacer, WaitsOutAPresentThatDidNotWaitForTheDisplay) {

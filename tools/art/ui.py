@@ -105,6 +105,18 @@ def icon_consent():
             + line(52, 66, 60, 70, OL, 5))
 
 
+def icon_access(on):
+    # one big switch pressed by a finger tip: play with one key, a switch or one tap; the
+    # switch lights up while access mode is on
+    top = "#ffe38a" if on else "#dfe6ee"
+    out = (rect(14, 64, 72, 22, 10, WHITE, 5)
+           + path("M24 66 Q24 40 50 40 Q76 40 76 66 Z", top, 5)
+           + path("M44 8 Q44 2 50 2 Q56 2 56 8 L56 34 L44 34 Z", "#ffd8b8", 4))
+    if on:
+        out += stroke_icon("M32 20 L24 14 M68 20 L76 14", 5)
+    return out
+
+
 def icon_tick():
     return stroke_icon("M24 52 L42 70 L76 30", 14)
 
@@ -149,6 +161,7 @@ ICONS = {
     "more_games": icon_more_games, "privacy": icon_shield, "consent": icon_consent,
     "yes": icon_tick, "no": icon_close, "maker": icon_maker, "social_heart": icon_heart,
     "social_people": icon_people, "mixer": icon_mixer, "exit": icon_exit,
+    "access_on": lambda: icon_access(True), "access_off": lambda: icon_access(False),
 }
 
 # ------------------------------------------------------------------ buttons
@@ -191,6 +204,8 @@ BUTTONS = [
     ("social_heart", B_PINK, "social page one: a heart"),
     ("social_people", B_BLUE, "social page two: two friends"),
     ("exit", B_ORANGE, "leave the game: a door with an arrow"),
+    ("access_on", B_GREEN, "access mode on (for the parent): a big switch, lit, pressed by a finger"),
+    ("access_off", B_GREEN, "access mode off (for the parent): a big switch, unlit, under a finger"),
 ]
 
 

@@ -67,6 +67,77 @@ SDL_Color to_sdl(Color c) {
     return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
 }
 
+/// The access highlight: a rounded ring round a box of the screen, white inside, a warm band,
+/// a dark edge outside, so that it shows on light and dark art alike. It breathes gently.
+struct AccessRing {
+    SDL_FRect box;  // pixels
+    bool target;
+    float pulse;  // 0..1
+};
+
+std::optional<AccessRing> access_ring(Engine& e, const Camera& cam) {
+    auto ring = e.access.ring();
+    if (!ring) return std::nullopt;
+    const Vec3 a = cam.world_to_screen({ring->box.min.x, ring->box.max.y, 0});
+    const Vec3 b = cam.world_to_screen({ring->box.max.x, ring->box.min.y, 0});
+    const float pulse = float(0.5 + 0.5 * std::sin(e.time() * 2 * M_PI * 0.8));
+    return AccessRing{{a.x, a.y, b.x - a.x, b.y - a.y}, ring->target, pulse};
+}
+
+void draw_access_ring(SDL_Renderer* r, AccessRing ring, int screen_w, int screen_h) {
+    const float unit = std::max(1.0f, float(std::min(screen_w, screen_h)) / 540.0f);
+    const float pad = (4 + 4 * ring.pulse) * unit;
+    // A piece at the edge of the screen gets its ring just inside the edge, never cut off.
+    const float inset = (8 + 13) * unit + 1;
+    const float x0 = std::max(ring.box.x, inset), y0 = std::max(ring.box.y, inset);
+    const float x1 = std::min(ring.box.x + ring.box.w, float(screen_w) - inset);
+    const float y1 = std::min(ring.box.y + ring.box.h, float(screen_h) - inset);
+    ring.box = {x0, y0, std::max(x1 - x0, 2.0f), std::max(y1 - y0, 2.0f)};
+    const float r0 = std::min({14 * unit, ring.box.w / 2, ring.box.h / 2});
+    const float cx[4] = {ring.box.x + ring.box.w - r0, ring.box.x + r0, ring.box.x + r0,
+                         ring.box.x + ring.box.w - r0};
+    const float cy[4] = {ring.box.y + r0, ring.box.y + r0, ring.box.y + ring.box.h - r0,
+                         ring.box.y + ring.box.h - r0};
+    constexpr int kArc = 8;
+    auto path = [&](float d, std::vector<SDL_FPoint>& out) {
+        out.clear();
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k <= kArc; ++k) {
+                // Corner c turns from c*90 to (c+1)*90 degrees; screen y points down.
+                const double t = (c + double(k) / kArc) * M_PI / 2;
+                out.push_back(
+                    {cx[c] + (r0 + d) * float(std::cos(t)), cy[c] - (r0 + d) * float(std::sin(t))});
+            }
+    };
+    const SDL_Color warm =
+        ring.target ? SDL_Color{72, 196, 120, 255} : SDL_Color{255, 170, 30, 255};
+    struct Band {
+        float from, to;
+        SDL_Color c;
+    };
+    const Band bands[] = {{0, 3, {255, 255, 255, 255}}, {3, 10, warm}, {10, 13, {60, 36, 20, 255}}};
+    std::vector<SDL_FPoint> in, out;
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (const Band& b : bands) {
+        path(pad + b.from * unit, in);
+        path(pad + b.to * unit, out);
+        v.clear();
+        idx.clear();
+        for (size_t k = 0; k < in.size(); ++k) {
+            v.push_back({in[k], b.c, {0, 0}});
+            v.push_back({out[k], b.c, {0, 0}});
+        }
+        const int n = int(in.size());
+        for (int k = 0; k < n; ++k) {
+            const int a0 = 2 * k, a1 = 2 * k + 1, b0 = 2 * ((k + 1) % n), b1 = b0 + 1;
+            idx.insert(idx.end(), {a0, a1, b1, a0, b1, b0});
+        }
+        SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    }
+}
+
 float column_length(const Affine& m, int j) {
     return std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]);
 }
@@ -213,6 +284,7 @@ struct Renderer::Impl {
     std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
     std::vector<size_t> ends, shown_ends;      // where each top-level item's words end
     size_t head_end = 0, shown_head = 0;       // where the camera's and the clips' words end
+    size_t ring_begin = 0, shown_ring = 0;     // where the access highlight's words begin
     bool shown_valid = false;                  // the target shows shown_words
     bool skip_unchanged = false;
     // The still layer: the frame's first items, unchanged since the frame before, composed
@@ -1379,6 +1451,13 @@ struct Renderer::Impl {
             list(&it, &it + 1);
             ends.push_back(w.size());
         }
+        // The access highlight comes last: it breathes every frame, and the still layer and
+        // the items' rectangles stay valid under it.
+        ring_begin = w.size();
+        if (auto ring = access_ring(*e, cam))
+            for (float f : {ring->box.x, ring->box.y, ring->box.w, ring->box.h, ring->pulse,
+                            ring->target ? 1.0f : 0.0f})
+                num(f);
         return comparable;
     }
 
@@ -1388,6 +1467,7 @@ struct Renderer::Impl {
         shown_words.swap(words);
         shown_ends.swap(ends);
         shown_head = head_end;
+        shown_ring = ring_begin;
         shown_valid = comparable;
         if (changed_only) {
             shown_bounds.swap(bounds);
@@ -1749,6 +1829,9 @@ struct Renderer::Impl {
         const bool partly =
             changed_only && drawn_whole && head_end == shown_head &&
             std::equal(words.begin(), words.begin() + long(head_end), shown_words.begin()) &&
+            // a highlight that moved or breathed is not among the items' rectangles
+            std::equal(words.begin() + long(ring_begin), words.end(),
+                       shown_words.begin() + long(shown_ring), shown_words.end()) &&
             changed_rects(cam, from);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(r, &ow, &oh);
@@ -1789,6 +1872,8 @@ struct Renderer::Impl {
             clip_set = -2;
         }
         set_clip(-1);
+        if (auto ring = access_ring(en, cam))
+            draw_access_ring(r, *ring, cam.screen_w, cam.screen_h);
         if (track) remember(comparable);
         drawn_whole = changed_only;
         trim(en);

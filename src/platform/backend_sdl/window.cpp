@@ -15,6 +15,7 @@
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/data_files.hpp"
 #include "platform/services/parental_gate.hpp"
+#include "platform/services/services.hpp"
 
 namespace sk {
 
@@ -187,6 +188,16 @@ std::vector<std::string> preferred_locales() {
     return tags;
 }
 
+bool gate_key(Engine& e, int code) {
+    if (!e.services || !e.services->gate.is_open()) return false;
+    ParentalGate& gate = e.services->gate;
+    if (code >= SDLK_0 && code <= SDLK_9) return gate.type_digit(code - SDLK_0);
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return gate.type_digit(code - SDLK_KP_1 + 1);
+    if (code == SDLK_KP_0) return gate.type_digit(0);
+    if (code == SDLK_RETURN || code == SDLK_KP_ENTER) return gate.submit();
+    return false;
+}
+
 bool open_url(Engine& e, const std::string& url) {
     if (!is_web_link(url)) {
         e.log.error("cannot open " + text_excerpt(url) + ": not a web address");
@@ -204,6 +215,27 @@ namespace {
 bool is_back_key(const SDL_Keysym& k) {
     return k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_AC_BACK ||
            k.scancode == SDL_SCANCODE_BACKSPACE || k.sym == SDLK_AC_BACK;
+}
+
+/// What a key means to access mode: the arrows move, any other key chooses (one switch).
+Key access_key(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        default:
+            return Key::Other;
+    }
 }
 
 void fit_to_desktop(const WindowOptions& o, int& w, int& h) {
@@ -399,10 +431,15 @@ int run_window(Engine& e, const WindowOptions& o) {
                     break;
                 case SDL_KEYDOWN:
                     if (ev.key.repeat) break;
-                    if (is_back_key(ev.key.keysym)) {
+                    if (gate_key(e, ev.key.keysym.sym)) {
+                        break;
+                    } else if (is_back_key(ev.key.keysym)) {
                         pointer.back(true);
                     } else if (ev.key.keysym.sym == SDLK_F11) {
                         toggle_fullscreen(w.win, windowed);
+                    } else if (ev.key.keysym.scancode < SDL_SCANCODE_LCTRL ||
+                               ev.key.keysym.scancode > SDL_SCANCODE_RGUI) {
+                        e.access.key(access_key(ev.key.keysym));  // Shift, Ctrl, Alt: nothing
                     }
                     break;
                 case SDL_KEYUP:

@@ -75,6 +75,11 @@ int run_window(Engine& e, const WindowOptions& o = {});
 /// (SDL_GetPreferredLocales); empty when the system says nothing.
 std::vector<std::string> preferred_locales();
 
+/// A key pressed while the parental gate is open (SDL key code): a digit, on the row or the
+/// keypad, types it; Return or the keypad's Enter answers. True when the gate took the key; a
+/// grown-up at a keyboard answers it without the pad, and nothing else sees the key.
+bool gate_key(Engine& e, int sdl_keycode);
+
 /// Hands an address to the system's browser or store (SDL_OpenURL), without waiting for it.
 /// False, with an error line in e's log, when the system would not take it.
 bool open_url(Engine& e, const std::string& url);

@@ -203,6 +203,7 @@ void HouseAds::build_banner(const std::string& unit, Banner& b) {
                                    });
                                });
                            });
+    if (strip.has(Component::Button)) strip.button().scanned = false;
     // The "Ad" mark at the strip's left end, as wide as its word; the strip itself carries no
     // words.
     const float mark_w = std::max(0.42f, text_width(e_.words(kAdMark), 0.16f) + 0.26f);
@@ -379,9 +380,10 @@ void HouseAds::build_full_screen() {
     float scale = std::min((w - 0.5f) / 6.0f, (h - 2.4f) / 10.0f);
     Vec3 card{0, -0.5f, 0};
     float half_w = 3.0f * scale, half_h = 5.0f * scale;
-    add_button(e_, s.root, "HouseAdPromotion", "services/ad_card.svg", "",
-               {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
-               [this] { click_full_screen(); });
+    Obj promotion = add_button(e_, s.root, "HouseAdPromotion", "services/ad_card.svg", "",
+                               {6.0f * scale, 10.0f * scale}, card, o + 1, {}, alive_,
+                               [this] { click_full_screen(); });
+    if (promotion.has(Component::Button)) promotion.button().scanned = false;
     // The "Ad" mark: small, in the card's top-left corner, for the grown-ups.
     const float mark_w = std::max(0.7f, text_width(e_.words(kAdMark), 0.24f) + 0.38f);
     Vec3 mark{card.x - half_w + 0.15f + mark_w / 2, card.y + half_h - 0.32f, 0};

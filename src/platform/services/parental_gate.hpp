@@ -35,6 +35,7 @@ public:
     /// The panel's title and the sum's pattern, in English (drawn in the grown-up's language).
     static constexpr const char* kTitle = "For grown-ups";
     static constexpr const char* kSum = "{a} plus {b}";
+    static constexpr const char* kAccessMode = "change how the game is played";
 
     /// The terms of every sum: two numbers over fifty, so the answer has three digits.
     static constexpr int kSmallestTerm = 51;

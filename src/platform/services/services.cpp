@@ -14,6 +14,11 @@ Services::Services(Engine& e, Settings s)
       rating(e, settings, links, alive_),
       ads(e, settings, gate, alive_) {
     engine.services = this;
+    engine.access.scan_seconds = settings.access_scan_seconds;
+    engine.access.stand_aside = [this] { return gate.is_open(); };
+    const Prefs* p = engine.prefs.get();
+    engine.access.set_on(p && p->has_key(kAccessModePref) ? p->get_int(kAccessModePref) != 0
+                                                          : settings.access_mode);
     // The hooks stay in the engine's lists; once the services are gone they do nothing.
     std::weak_ptr<bool> alive = alive_;
     engine.end_of_frame_hooks.push_back([this, alive] {
@@ -39,6 +44,7 @@ Services::Services(Engine& e, Settings s)
 
 Services::~Services() {
     *alive_ = false;
+    engine.access.stand_aside = nullptr;
     if (engine.services == this) engine.services = nullptr;
 }
 

@@ -273,6 +273,8 @@ void read_fields(const json& root, const std::string& label, Log* log, Settings&
     r.string("/package_identifier", s.package_identifier);
     r.string("/font", s.font);
     r.integer("/art_cache_mb", s.art_cache_mb, 8, 65536);
+    r.boolean("/access_mode", s.access_mode);
+    r.number("/access_scan_seconds", s.access_scan_seconds, 0, 30);
     r.report_unknown();
 }
 

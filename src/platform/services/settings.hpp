@@ -97,7 +97,14 @@ struct Settings {
     std::string font;  // a font file below the data folder; empty: found through fontconfig
     /// Rasterised art kept in memory, in MB: art no longer shown is let go beyond it.
     int art_cache_mb = 32;
+    /// Access mode at start (the main menu's switch, once used, has the last word).
+    bool access_mode = false;
+    /// Seconds the access highlight rests on each piece; 0: it moves only on the arrow keys.
+    double access_scan_seconds = 1.5;
 };
+
+/// The preference the main menu's access switch writes (1 on, 0 off).
+inline constexpr const char* kAccessModePref = "access_mode";
 
 /// Reads settings from JSON text. label names the file in error lines.
 Settings parse_settings(const std::string& text, const std::string& label, Log* log);
