@@ -62,6 +62,10 @@ public:
     /// and the particle sprites, at the pixel size cam gives them; returns how many textures
     /// were made. Run at scene start so no sprite change stalls a later frame.
     int prepare(Engine& e, const Camera& cam);
+    /// While the engine names the scene that comes next (Engine::next_scene), its art is made
+    /// ahead on threads of its own and taken a few textures a frame, so that the scene's first
+    /// frame finds it ready; what the frames show is the same either way. On by default.
+    void prefetch_ahead(bool on);
     /// Drops every cached texture.
     void clear_cache();
     /// Art not in use is let go, least recently drawn first, once the art held passes this
