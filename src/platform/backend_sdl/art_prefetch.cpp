@@ -163,11 +163,27 @@ std::vector<ArtPiece> scene_art(const std::string& data_dir, const std::string& 
     return {w.found.begin(), w.found.end()};
 }
 
+namespace {
+std::atomic<bool> g_prefetch{true}, g_inline{false};
+}  // namespace
+
+void set_prefetch_inline(bool on) {
+    g_inline = on;
+}
+
+void set_art_prefetch(bool on) {
+    g_prefetch = on;
+}
+
+bool art_prefetch() {
+    return g_prefetch;
+}
+
 bool prefetch_threads() {
 #ifdef __EMSCRIPTEN__
     return false;
 #else
-    return std::thread::hardware_concurrency() > 1;
+    return !g_inline && std::thread::hardware_concurrency() > 1;
 #endif
 }
 

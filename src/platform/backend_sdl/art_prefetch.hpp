@@ -37,8 +37,13 @@ struct ArtPiece {
 std::vector<ArtPiece> scene_art(const std::string& data_dir, const std::string& scene_file,
                                 const std::map<std::string, ParticlePreset>& presets, float ppu);
 
-/// Whether art is made ahead on threads here (else a few pieces per frame, inline).
+/// Whether art is made ahead on threads here (else a few pieces per frame, inline): not in
+/// the web build, nor on one core, nor once set inline.
 bool prefetch_threads();
+void set_prefetch_inline(bool on);
+/// Whether renderers made from now on make the coming scene's art ahead (on unless set off).
+void set_art_prefetch(bool on);
+bool art_prefetch();
 
 class ArtPrefetch {
 public:

@@ -152,6 +152,7 @@ struct Renderer::Impl {
         std::vector<art::Band> bands;       // none when the file is missing, flat or on disk
         art::Ready ready;
         std::string note;  // why a disk cache file was refused
+        bool from_disk = false;
     };
 
     enum Kind { kSprite, kText, kParticles, kMasked };
@@ -220,6 +221,7 @@ struct Renderer::Impl {
     std::string prefetch_scene;             // the scene it is made for
     int prefetch_gen = -1;                  // the scene generation it started in
     bool prefetch_on = true;
+    int ahead_taken = 0;  // textures made from art made ahead since the last frame drawn
     std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
     std::vector<size_t> ends, shown_ends;      // where each top-level item's words end
     size_t head_end = 0, shown_head = 0;       // where the camera's and the clips' words end
@@ -241,6 +243,7 @@ struct Renderer::Impl {
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
         ttf_ok = TTF_Init() == 0;
         if (!art_cache_dir().empty()) disk = std::make_unique<ArtDiskCache>(art_cache_dir());
+        prefetch_on = art_prefetch();
         SDL_RendererInfo info{};
         software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 #ifdef __GLIBC__
@@ -405,7 +408,7 @@ struct Renderer::Impl {
         if (disk)
             in_parallel(drawn.size(), [&](size_t i) {
                 Job& j = *drawn[i];
-                art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+                j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
             });
         std::vector<art::Band*> work;
         for (Job* j : drawn) {
@@ -438,9 +441,10 @@ struct Renderer::Impl {
             std::string error = j.ready.error;
             if (j.ready.surface) {
                 t = upload(j.ready);
-                if (t.tex)
+                if (t.tex) {
                     ++stats.rasterised;
-                else
+                    stats.from_disk += j.from_disk;
+                } else
                     error = SDL_GetError();
             }
             if (!t.tex && j.text)
@@ -555,8 +559,13 @@ struct Renderer::Impl {
             }
             Tex t = upload(d.ready);
             if (!t.tex) continue;
-            t.ahead = true;
-            add_texture(std::move(d.key), t);
+            add_texture(d.key, t);
+            // Neither drawn nor shown yet: only the scene to come holds it.
+            Tex& held = svg[d.key];
+            held.ahead = true;
+            held.used = 0;
+            held.needed = 0;
+            ++ahead_taken;
         }
     }
 
@@ -1388,6 +1397,7 @@ struct Renderer::Impl {
             return;
         }
         stats = {};
+        stats.ahead = std::exchange(ahead_taken, 0);
         clip_set = -2;
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);

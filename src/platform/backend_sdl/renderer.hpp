@@ -22,6 +22,8 @@ namespace sk {
 struct RenderStats {
     int sprites = 0, texts = 0, particles = 0;
     int rasterised = 0;       // SVG textures made during the frame
+    int from_disk = 0;        // of those, read back from the disk cache
+    int ahead = 0;            // SVG textures made during the frame from art made ahead
     int cached = 0;           // SVG textures held
     size_t cached_bytes = 0;  // their pixels
     /// Of those, the bytes of art in use: drawn in the frame, or shown by an object of the
