@@ -204,6 +204,10 @@ int run(const Options& o) {
     else
         set_art_cache_dir(o.headless ? std::string() : default_art_cache_dir());
     set_art_prefetch(!o.no_prefetch);
+    // Headless frames are drawn only for screenshots: art made ahead on threads would wait as
+    // pixels beside the art held until the scene comes. It is made a little at each picture
+    // taken, and the rest when the scene comes, as without threads.
+    set_prefetch_inline(o.headless);
 #endif
     Engine engine(data_dir(o));
     engine.make_current();

@@ -272,5 +272,36 @@ TEST(ArtPrefetch, ASceneThatWillNotComeIsLetGo) {
     EXPECT_LT(off.renderer().stats().cached_bytes, own + (held - own) / 20);
 }
 
+TEST(ArtPrefetch, ArtOnItsWayTakesThePlaceOfArtNothingShows) {
+    // The budget just holds the art of a scene left behind; the scene to come is larger than
+    // the budget, so that art goes as soon as the coming one is known, not piece by piece.
+    test::TestEngine t;
+    Offscreen off(540, 960, t.e.data_dir);
+    Camera cam = t.e.camera;
+    cam.screen_w = 540;
+    cam.screen_h = 960;
+    off.renderer().set_cache_budget(SIZE_MAX);
+    ASSERT_TRUE(t.load("cupeat"));
+    off.renderer().prepare(t.e, cam);
+    off.render(t.e);
+    ASSERT_TRUE(t.load("fixtures/runner_plain.json"));
+    off.render(t.e);
+    Offscreen own(540, 960, t.e.data_dir);
+    own.render(t.e);
+    const RenderStats& st = off.renderer().stats();
+    const size_t held = st.cached_bytes;
+    ASSERT_GT(held, own.renderer().stats().cached_bytes + (size_t(1) << 20)) << "art left behind";
+    off.renderer().set_cache_budget(held);
+    off.render(t.e);
+    EXPECT_EQ(st.cached_bytes, held) << "the budget holds it";
+
+    set_prefetch_inline(true);
+    t.e.next_scene = "Watermelon Cup Cake";
+    off.render(t.e);
+    set_prefetch_inline(false);
+    EXPECT_GT(st.in_use_bytes, 0u);
+    EXPECT_EQ(st.cached_bytes - st.in_use_bytes, 0u) << "nothing idle is kept";
+}
+
 }  // namespace
 }  // namespace sk

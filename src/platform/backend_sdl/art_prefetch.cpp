@@ -214,7 +214,10 @@ void ArtPrefetch::read_scene() {
         keys_.push_back(std::move(key));
         pieces_.push_back(std::move(p));
     }
+    size_t bytes = 0;
+    for (const ArtPiece& p : pieces_) bytes += size_t(p.w) * size_t(p.h) * 4;
     std::lock_guard lock(mutex_);
+    pending_ = bytes;
     read_ = true;
 }
 
@@ -230,10 +233,17 @@ void ArtPrefetch::make(size_t i) {
         Done d;
         d.key = keys_[i];
         d.file = p.file;
+        d.bytes = size_t(p.w) * size_t(p.h) * 4;
         d.ready = art::make_piece(text, svg::flat_color(text), p.w, p.h, disk_, d.note);
         // A piece that fails is left to the scene's own drawing, which reports it.
         std::lock_guard lock(mutex_);
-        if (d.ready.surface) done_.push_back(std::move(d));
+        if (d.ready.surface)
+            done_.push_back(std::move(d));
+        else
+            pending_ -= size_t(p.w) * size_t(p.h) * 4;
+    } else {
+        std::lock_guard lock(mutex_);
+        pending_ -= size_t(p.w) * size_t(p.h) * 4;
     }
     ++made_;
 }
@@ -265,6 +275,7 @@ std::vector<ArtPrefetch::Done> ArtPrefetch::take(size_t n) {
                std::make_move_iterator(done_.begin() + long(k)));
     done_.erase(done_.begin(), done_.begin() + long(k));
     taken_ += k;
+    for (const Done& d : out) pending_ -= d.bytes;
     return out;
 }
 
@@ -276,6 +287,11 @@ std::vector<ArtPrefetch::Done> ArtPrefetch::take_all() {
         threads_.clear();
     }
     return take(size_t(-1));
+}
+
+size_t ArtPrefetch::pending_bytes() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
 }
 
 bool ArtPrefetch::finished() const {

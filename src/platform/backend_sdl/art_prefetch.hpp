@@ -51,6 +51,7 @@ public:
         std::string key, file;
         art::Ready ready;
         std::string note;  // why a disk cache file was refused
+        size_t bytes = 0;  // as a texture of the piece's size
     };
 
     /// Starts making the art of scene_file at ppu, leaving out the keys in have. disk may be
@@ -71,6 +72,9 @@ public:
     std::vector<Done> take_all();
     /// Every piece made and taken.
     bool finished() const;
+    /// The bytes of the pieces not taken yet, as textures of their size (0 until the scene
+    /// is read).
+    size_t pending_bytes() const;
     float ppu() const { return ppu_; }
 
 private:
@@ -92,6 +96,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Done> done_;
     size_t taken_ = 0;
+    size_t pending_ = 0;  // bytes
     std::vector<std::thread> threads_;
 };
 

@@ -597,18 +597,22 @@ struct Renderer::Impl {
         if (!prefetch) return;
         prefetch->step(kInlinePerFrame);
         adopt(prefetch->take(kTakenPerFrame));
+        // The art on its way takes the place of art nothing shows any more.
+        if (size_t room = prefetch->pending_bytes()) trim(en, room);
     }
 
     /// Lets art not in use go, least recently drawn first, until what is held fits the budget.
-    void trim(Engine& en) {
-        if (svg_bytes <= budget) return;
+    /// room: bytes of art on their way (made ahead for the coming scene) to make room for.
+    void trim(Engine& en, size_t room = 0) {
+        const size_t target = budget > room ? budget - room : 0;
+        if (svg_bytes <= target) return;
         if (needed_gen != en.scene_generation()) mark_needed(en);
         std::vector<std::pair<uint64_t, const std::string*>> idle;
         for (const auto& [key, t] : svg)
             if (!in_use(t)) idle.emplace_back(t.used, &key);
         std::sort(idle.begin(), idle.end());
         for (const auto& [used, key] : idle) {
-            if (svg_bytes <= budget) break;
+            if (svg_bytes <= target) break;
             drop_svg(svg.find(*key));
         }
     }
