@@ -267,10 +267,11 @@ void ArtPrefetch::step(int n) {
     for (int k = 0; k < n && next_ < pieces_.size(); ++k) make(next_++);
 }
 
-std::vector<ArtPrefetch::Done> ArtPrefetch::take(size_t n) {
+std::vector<ArtPrefetch::Done> ArtPrefetch::take(size_t n, size_t max_bytes) {
     std::lock_guard lock(mutex_);
     std::vector<Done> out;
-    size_t k = std::min(n, done_.size());
+    size_t k = 0, bytes = 0;
+    while (k < std::min(n, done_.size()) && bytes < max_bytes) bytes += done_[k++].bytes;
     out.insert(out.end(), std::make_move_iterator(done_.begin()),
                std::make_move_iterator(done_.begin() + long(k)));
     done_.erase(done_.begin(), done_.begin() + long(k));

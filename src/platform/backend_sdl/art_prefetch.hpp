@@ -8,6 +8,7 @@
 // at a time when the renderer asks for it.
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -66,8 +67,9 @@ public:
 
     /// Without threads: makes up to n pieces now (the first call reads the scene).
     void step(int n);
-    /// Up to n finished pieces (the caller owns their surfaces).
-    std::vector<Done> take(size_t n);
+    /// Up to n finished pieces, no more once they reach max_bytes (the caller owns their
+    /// surfaces).
+    std::vector<Done> take(size_t n, size_t max_bytes = SIZE_MAX);
     /// Waits for the rest (making it here without threads) and takes everything.
     std::vector<Done> take_all();
     /// Every piece made and taken.

@@ -546,8 +546,11 @@ struct Renderer::Impl {
 
     // --- the coming scene's art ----------------------------------------------------------
 
-    static constexpr size_t kTakenPerFrame = 4;  // textures made from prefetched art a frame
-    static constexpr int kInlinePerFrame = 2;    // pieces made a frame without threads
+    // Textures made from art made ahead in a frame: so many, or so many bytes (each costs a
+    // copy of its pixels).
+    static constexpr size_t kTakenPerFrame = 4;
+    static constexpr size_t kTakenBytesPerFrame = size_t(6) << 20;
+    static constexpr int kInlinePerFrame = 2;  // pieces made a frame without threads
 
     /// Textures of finished pixels made ahead (unless the art was made meanwhile).
     void adopt(std::vector<ArtPrefetch::Done> done) {
@@ -596,7 +599,7 @@ struct Renderer::Impl {
         }
         if (!prefetch) return;
         prefetch->step(kInlinePerFrame);
-        adopt(prefetch->take(kTakenPerFrame));
+        adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
         // The art on its way takes the place of art nothing shows any more.
         if (size_t room = prefetch->pending_bytes()) trim(en, room);
     }
