@@ -375,11 +375,13 @@ struct Renderer::Impl {
     }
 
     /// Queues the SVG at w×h unless it is cached or queued already.
-    void want(std::vector<Job>& jobs, const std::string& file, int w, int h) {
+    /// needed: a living object can show it (the art pass under way found it).
+    void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool needed = false) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it != svg.end()) {
             it->second.used = draw_no;
+            if (needed) it->second.needed = need_pass;
             return;
         }
         for (const Job& j : jobs)
@@ -1445,9 +1447,14 @@ struct Renderer::Impl {
         int before = stats.rasterised;
         follow_prefetch(en);
         release_scratch();
-        for (ObjectData* d : en.objects()) want_object(jobs, *d, en.world_matrix(*d), true);
+        // One art pass: what every living object can show is made, and marked as needed
+        // (what is made now is marked as it is made).
+        ++need_pass;
+        needed_gen = en.scene_generation();
+        for (ObjectData* d : en.objects())
+            art_of(*d, en.world_matrix(*d), true,
+                   [&](const std::string& file, int w, int h) { want(jobs, file, w, h, true); });
         make_all(jobs);
-        mark_needed(en);
         trim(en);
         e = nullptr;
         return stats.rasterised - before;
