@@ -2,8 +2,9 @@
 # The resident memory of the game after every scene of every demo script, headless: each demo is
 # played with its screenshots (so every scene's art is made, as a window would) while the
 # process's VmRSS is read every few milliseconds and set against the scene its trace is in. Prints
-# per script the largest RSS in any scene against the main menu's, as a ratio. SK_MEM_DEBUG=1
-# prints the largest RSS of every scene too.
+# per script the largest RSS after any scene (the last sample of a visit) against the one after
+# the main menu, as a ratio, and the peak seen while any scene was made. SK_MEM_DEBUG=1 prints
+# the RSS after every scene too.
 #   tools/scene-memory.sh BINARY [WxH] [FLAGS...]      (default 1080x1920)
 set -uo pipefail
 bin=$(realpath "${1:?usage: tools/scene-memory.sh BINARY [WxH] [FLAGS...]}")
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf '%-10s %9s %9s %6s  %s\n' script menu_MB most_MB ratio "most in"
+printf '%-10s %9s %9s %6s  %-24s %9s  %s\n' script menu_MB most_MB ratio "most after" peak_MB "peak in"
 for script in scripts/demo/*.script; do
   name=$(basename "$script" .script)
   seed=$(sed -n 's/^# args:.*--seed \([0-9]*\).*/\1/p' "$script")
@@ -31,15 +32,23 @@ for script in scripts/demo/*.script; do
     sleep 0.005
   done
   wait "$pid"
+  # A visit's RSS is its last sample (the memory it leaves behind); the peak is its largest.
   awk -F'\t' -v name="$name" -v debug="${SK_MEM_DEBUG:-}" '
-    { if (!($2 in most) || $1 > most[$2]) most[$2] = $1 }
+    function visit_ends() { if (scene != "" && (!(scene in after) || last > after[scene])) after[scene] = last }
+    {
+      if ($2 != scene) { visit_ends(); scene = $2 }
+      last = $1
+      if ($1 > peak) { peak = $1; peak_in = $2 }
+    }
     END {
-      menu = most["MainMenu"]; top = 0; where = ""
-      for (s in most) {
-        if (debug != "") printf "  %-28s %8.1f MB\n", s, most[s] / 1024
-        if (most[s] > top) { top = most[s]; where = s }
+      visit_ends()
+      menu = after["MainMenu"]; top = 0; where = ""
+      for (s in after) {
+        if (debug != "") printf "  %-28s %8.1f MB\n", s, after[s] / 1024
+        if (after[s] > top) { top = after[s]; where = s }
       }
       if (menu == "") { printf "%-10s (no main menu in this demo)\n", name; exit }
-      printf "%-10s %9.1f %9.1f %6.2f  %s\n", name, menu / 1024, top / 1024, top / menu, where
+      printf "%-10s %9.1f %9.1f %6.2f  %-24s %9.1f  %s\n", name, menu / 1024, top / 1024, top / menu,
+             where, peak / 1024, peak_in
     }' "$work/samples"
 done
