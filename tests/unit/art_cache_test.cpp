@@ -137,7 +137,15 @@ TEST(ArtDiskCache, TheFolderHoldsItsBoundTheFilesUsedLongestAgoGoFirst) {
     std::string why;
     ASSERT_TRUE(cache.load(a, 16, 16, out, why));
     ASSERT_TRUE(cache.store(c, pattern(16, 16, 3)));
+    // Half files: one left long ago by a launch that stopped, one being written now.
+    const fs::path stale = cache.path_for(a, 8, 8) + ".tmp1-0",
+                   fresh = cache.path_for(a, 8, 8) + ".tmp2-0";
+    std::ofstream(stale) << "half";
+    std::ofstream(fresh) << "half";
+    fs::last_write_time(stale, past);
     cache.trim();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::exists(cache.path_for(a, 16, 16)));
     EXPECT_FALSE(fs::exists(cache.path_for(b, 16, 16)));
     EXPECT_TRUE(fs::exists(cache.path_for(c, 16, 16)));

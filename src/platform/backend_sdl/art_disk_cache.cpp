@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,7 +202,14 @@ void ArtDiskCache::trim() {
     std::error_code ec;
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
-        if (!it->is_regular_file(e2) || it->path().extension() != ".art") continue;
+        if (!it->is_regular_file(e2)) continue;
+        if (it->path().filename().string().find(".art.tmp") != std::string::npos) {
+            // Half a file left by a launch that stopped while writing it.
+            if (it->last_write_time(e2) < fs::file_time_type::clock::now() - std::chrono::hours(1))
+                fs::remove(it->path(), e2);
+            continue;
+        }
+        if (it->path().extension() != ".art") continue;
         Entry en{it->last_write_time(e2), it->file_size(e2), it->path()};
         if (e2) continue;
         total += en.size;

@@ -59,7 +59,8 @@ public:
     /// Keeps the pixels (written to a file of its own, then renamed into place, so a reader
     /// never sees half a file). Past the folder's bound, the files used longest ago go.
     bool store(std::string_view svg, const ArtPixels& px);
-    /// Removes the files used longest ago until the folder holds at most max_bytes.
+    /// Removes the files used longest ago until the folder holds at most max_bytes, and what
+    /// a launch that stopped while writing left behind.
     void trim();
 
 private:
