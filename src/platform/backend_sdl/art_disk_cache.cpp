@@ -102,6 +102,9 @@ bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixe
 }
 
 std::string default_art_cache_dir() {
+#ifdef __EMSCRIPTEN__
+    return {};  // the browser's file system lives in memory: pixels there would count twice
+#endif
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/sunny-kitchen/art";
     const char* home = std::getenv("HOME");
