@@ -194,6 +194,7 @@ TEST(ArtDiskCache, ASecondLaunchReadsTheArtBackAndDrawsTheSame) {
     int from_disk = 0, made = 0;
     {
         Offscreen cold(270, 480, t.e.data_dir);
+        cold.renderer().set_cache_budget(SIZE_MAX);  // nothing made twice in the run
         EXPECT_TRUE(every_scene(t, cold, [&] {
                         from_disk += cold.renderer().stats().from_disk;
                         made += cold.renderer().stats().rasterised;
@@ -284,17 +285,17 @@ TEST(ArtPrefetch, ArtOnItsWayTakesThePlaceOfArtNothingShows) {
     // The budget just holds the art of a scene left behind; the scene to come is larger than
     // the budget, so that art goes as soon as the coming one is known, not piece by piece.
     test::TestEngine t;
-    Offscreen off(540, 960, t.e.data_dir);
+    Offscreen off(1080, 1920, t.e.data_dir);
     Camera cam = t.e.camera;
-    cam.screen_w = 540;
-    cam.screen_h = 960;
+    cam.screen_w = 1080;
+    cam.screen_h = 1920;
     off.renderer().set_cache_budget(SIZE_MAX);
     ASSERT_TRUE(t.load("cupeat"));
     off.renderer().prepare(t.e, cam);
     off.render(t.e);
     ASSERT_TRUE(t.load("fixtures/runner_plain.json"));
     off.render(t.e);
-    Offscreen own(540, 960, t.e.data_dir);
+    Offscreen own(1080, 1920, t.e.data_dir);
     own.render(t.e);
     const RenderStats& st = off.renderer().stats();
     const size_t held = st.cached_bytes;
@@ -309,6 +310,22 @@ TEST(ArtPrefetch, ArtOnItsWayTakesThePlaceOfArtNothingShows) {
     set_prefetch_inline(false);
     EXPECT_GT(st.in_use_bytes, 0u);
     EXPECT_EQ(st.cached_bytes - st.in_use_bytes, 0u) << "nothing idle is kept";
+}
+
+TEST(ArtBudget, ASmallerScreenKeepsLessInProportion) {
+    // 32 MB is what a 1080x1920 screen keeps; at 540x960 the art is a quarter as large, and
+    // so is what is kept of art no longer shown.
+    test::TestEngine t;
+    Offscreen off(540, 960, t.e.data_dir);
+    off.renderer().set_cache_budget(size_t(32) << 20);
+    size_t most = 0;
+    every_scene(t, off, [&] {
+        const RenderStats& st = off.renderer().stats();
+        most = std::max(most, st.cached_bytes);
+    });
+    const RenderStats& st = off.renderer().stats();
+    EXPECT_LE(st.cached_bytes, std::max(size_t(8) << 20, st.in_use_bytes));
+    EXPECT_GT(most, size_t(4) << 20) << "the scenes together hold more than that";
 }
 
 }  // namespace

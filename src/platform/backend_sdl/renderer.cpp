@@ -222,6 +222,7 @@ struct Renderer::Impl {
     int prefetch_gen = -1;                  // the scene generation it started in
     bool prefetch_on = true;
     int ahead_taken = 0;  // textures made from art made ahead since the last frame drawn
+    int64_t screen_pixels = 1080 * 1920;       // of the target drawn last
     std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
     std::vector<size_t> ends, shown_ends;      // where each top-level item's words end
     size_t head_end = 0, shown_head = 0;       // where the camera's and the clips' words end
@@ -607,9 +608,20 @@ struct Renderer::Impl {
     }
 
     /// Lets art not in use go, least recently drawn first, until what is held fits the budget.
+    /// The budget is what a 1080x1920 screen keeps; a smaller one, whose art is smaller in
+    /// the same proportion, keeps as much less (never under kArtBudgetFloor).
+    size_t screen_budget() const {
+        constexpr double kFullPixels = 1080.0 * 1920.0;
+        constexpr size_t kArtBudgetFloor = size_t(4) << 20;
+        const double k = double(screen_pixels) / kFullPixels;
+        if (k >= 1 || budget <= kArtBudgetFloor) return budget;
+        return std::max(kArtBudgetFloor, size_t(double(budget) * k));
+    }
+
     /// room: bytes of art on their way (made ahead for the coming scene) to make room for.
     void trim(Engine& en, size_t room = 0) {
-        const size_t target = budget > room ? budget - room : 0;
+        const size_t kept = screen_budget();
+        const size_t target = kept > room ? kept - room : 0;
         if (svg_bytes <= target) return;
         if (needed_gen != en.scene_generation()) mark_needed(en);
         std::vector<std::pair<uint64_t, const std::string*>> idle;
@@ -1394,6 +1406,7 @@ struct Renderer::Impl {
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
         e = &en;
         ppu = cam.pixels_per_unit();
+        screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         follow_prefetch(en);
         Color back = bg.value_or(en.background);
         gather(en, cam);
@@ -1444,6 +1457,7 @@ struct Renderer::Impl {
     int prepare(Engine& en, const Camera& cam) {
         e = &en;
         ppu = cam.pixels_per_unit();
+        screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         int before = stats.rasterised;
         follow_prefetch(en);
         release_scratch();

@@ -71,7 +71,9 @@ public:
     /// Drops every cached texture.
     void clear_cache();
     /// Art not in use is let go, least recently drawn first, once the art held passes this
-    /// many bytes; art in use is kept whatever it costs.
+    /// many bytes; art in use is kept whatever it costs. The bytes are a 1080x1920 screen's:
+    /// a smaller screen, whose art is smaller in proportion, keeps as much less (at least
+    /// 4 MB, never more than asked).
     void set_cache_budget(size_t bytes);
     /// Frames that change nothing are left undrawn (a window that presents only what was
     /// drawn); off by default.
