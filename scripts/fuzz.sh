@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/fuzz.sh BUILD [SECONDS]}
 seconds=${2:-60}
-harnesses=(scene settings prefs script svg)
+harnesses=(scene settings prefs script svg art_file)
 
 # The shipped files each harness starts from.
 seed() {
@@ -18,6 +18,7 @@ seed() {
     settings) cp config/settings.json tests/fixtures/bad_data/settings_*.json "$dir"/ ;;
     prefs) cp fuzz/seeds/prefs/*.json tests/fixtures/bad_data/prefs_*.json "$dir"/ ;;
     script) cp scripts/demo/*.script tests/fixtures/bad_data/*.txt "$dir"/ ;;
+    art_file) cp fuzz/seeds/art_file/* "$dir"/ ;;
     svg) find assets/art tests/fixtures/render -name '*.svg' | while read -r f; do cp "$f" "$dir/${f//\//_}"; done ;;
   esac
 }

@@ -15,6 +15,8 @@
 #define SK_APP_HAS_SERVICES 1
 #endif
 #if __has_include("platform/backend_sdl/window.hpp")
+#include "platform/backend_sdl/art_disk_cache.hpp"
+#include "platform/backend_sdl/art_prefetch.hpp"
 #include "platform/backend_sdl/window.hpp"
 #define SK_APP_HAS_WINDOW 1
 #endif
@@ -27,10 +29,12 @@ namespace sk::app {
 
 std::string usage() {
     return "usage: sunny-kitchen [--fullscreen] [--scene NAME] [--prefs FILE] [--settings FILE]\n"
-           "                     [--seed N] [--data DIR] [--locale TAG] [--verbose]\n"
+           "                     [--seed N] [--data DIR] [--locale TAG] [--cache DIR|off]\n"
+           "                     [--no-prefetch] [--verbose]\n"
            "       sunny-kitchen --headless --script FILE [--trace FILE] [--screenshots DIR]\n"
            "                     [--scene NAME] [--prefs FILE] [--settings FILE] [--seed N]\n"
-           "                     [--data DIR] [--size WxH] [--locale TAG] [--verbose]\n";
+           "                     [--data DIR] [--size WxH] [--locale TAG] [--cache DIR]\n"
+           "                     [--no-prefetch] [--verbose]\n";
 }
 
 ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -71,6 +75,14 @@ ParseStatus parse_args(const std::vector<std::string>& args, Options& out, std::
             ok = no_value(out.fullscreen);
         } else if (flag == "--verbose") {
             ok = no_value(out.verbose);
+        } else if (flag == "--no-prefetch") {
+            ok = no_value(out.no_prefetch);
+        } else if (flag == "--cache") {
+            ok = take(out.cache);
+            if (ok && out.cache.empty()) {
+                error = "--cache needs a folder, or off";
+                ok = false;
+            }
         } else if (flag == "--script") {
             ok = take(out.script);
         } else if (flag == "--trace") {
@@ -206,6 +218,21 @@ int run(const Options& o) {
             std::fprintf(stderr, "sunny-kitchen: %s\n", why.c_str());
             return 1;
         }
+#endif
+#ifdef SK_APP_HAS_WINDOW
+    // Headless runs keep no art on disk unless told where: they must not touch the user's
+    // cache folder.
+    if (o.cache == "off")
+        set_art_cache_dir("");
+    else if (!o.cache.empty())
+        set_art_cache_dir(o.cache);
+    else
+        set_art_cache_dir(o.headless ? std::string() : default_art_cache_dir());
+    set_art_prefetch(!o.no_prefetch);
+    // Headless frames are drawn only for screenshots: art made ahead on threads would wait as
+    // pixels beside the art held until the scene comes. It is made a little at each picture
+    // taken, and the rest when the scene comes, as without threads.
+    set_prefetch_inline(o.headless);
 #endif
     Engine engine(data_dir(o));
     engine.make_current();

@@ -23,6 +23,10 @@ struct Options {
     std::string data;         // the data folder ("": found, see data_dir)
     std::string locale;       // the grown-ups' language ("": the system's; headless: English)
     std::optional<uint32_t> seed;
+    /// Where rasterised art is kept between launches: "" the user's cache folder in the window
+    /// and none headless, "off" none.
+    std::string cache;
+    bool no_prefetch = false;       // the coming scene's art is not made ahead
     int width = 540, height = 960;  // headless: the screen's size in pixels
     bool sized = false;             // --size was given
 };

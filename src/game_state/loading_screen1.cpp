@@ -46,6 +46,8 @@ void LoadingScreen1::start() {
         ads->ShowBanner();
     }
     fade_in_loading_art();
+    // The step to open is known from here on: its art is made while this scene waits.
+    sk::engine().next_scene = std::string(level_scene(GameManager::Instance().level));
     start_routine(waitToLoad());
     start_routine(Sound());
 }

@@ -848,35 +848,38 @@ std::string Engine::inspect(Obj o) {
     return s;
 }
 
+std::optional<Vec2> svg_declared_size(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) return std::nullopt;
+    Vec2 size{1, 1};
+    std::string head(4096, '\0');
+    f.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(f.gcount()));
+    auto at = head.find("<svg");
+    std::string tag = at == std::string::npos ? head : head.substr(at, head.find('>', at) - at);
+    std::smatch m;
+    static const std::regex w_re(R"(\swidth\s*=\s*["']([0-9.]+))");
+    static const std::regex h_re(R"(\sheight\s*=\s*["']([0-9.]+))");
+    static const std::regex vb_re(
+        R"(viewBox\s*=\s*["']\s*[-0-9.]+[\s,]+[-0-9.]+[\s,]+([0-9.]+)[\s,]+([0-9.]+))");
+    float w = 0, h = 0;
+    if (std::regex_search(tag, m, w_re)) w = std::stof(m[1]);
+    if (std::regex_search(tag, m, h_re)) h = std::stof(m[1]);
+    if ((w <= 0 || h <= 0) && std::regex_search(tag, m, vb_re)) {
+        w = std::stof(m[1]);
+        h = std::stof(m[2]);
+    }
+    if (w > 0 && h > 0) size = {w / 100.0f, h / 100.0f};
+    return size;
+}
+
 Vec2 Engine::svg_size(const std::string& file) {
     auto it = svg_sizes_.find(file);
     if (it != svg_sizes_.end()) return it->second;
-    Vec2 size{1, 1};
-    std::ifstream f(data_dir + "/assets/art/" + file);
-    if (!f) {
-        log.error("missing art " + file);
-    } else {
-        std::string head(4096, '\0');
-        f.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<size_t>(f.gcount()));
-        auto at = head.find("<svg");
-        std::string tag = at == std::string::npos ? head : head.substr(at, head.find('>', at) - at);
-        std::smatch m;
-        static const std::regex w_re(R"(\swidth\s*=\s*["']([0-9.]+))");
-        static const std::regex h_re(R"(\sheight\s*=\s*["']([0-9.]+))");
-        static const std::regex vb_re(
-            R"(viewBox\s*=\s*["']\s*[-0-9.]+[\s,]+[-0-9.]+[\s,]+([0-9.]+)[\s,]+([0-9.]+))");
-        float w = 0, h = 0;
-        if (std::regex_search(tag, m, w_re)) w = std::stof(m[1]);
-        if (std::regex_search(tag, m, h_re)) h = std::stof(m[1]);
-        if ((w <= 0 || h <= 0) && std::regex_search(tag, m, vb_re)) {
-            w = std::stof(m[1]);
-            h = std::stof(m[2]);
-        }
-        if (w > 0 && h > 0) size = {w / 100.0f, h / 100.0f};
-    }
-    svg_sizes_[file] = size;
-    return size;
+    auto size = svg_declared_size(data_dir + "/assets/art/" + file);
+    if (!size) log.error("missing art " + file);
+    svg_sizes_[file] = size.value_or(Vec2{1, 1});
+    return svg_sizes_[file];
 }
 
 // --- free functions -------------------------------------------------------------------------

@@ -159,6 +159,8 @@ public:
     bool load_scene_now(const std::string& name);
     /// Loads a scene from JSON text at once (tests); label names it in errors.
     bool load_scene_text(const std::string& text, const std::string& label = "inline");
+    /// The file below scenes/ a scene name loads.
+    std::string scene_file(const std::string& name) const;
     const std::string& scene_name() const { return scene_name_; }
     int build_index() const { return build_index_; }
     int scene_generation() const { return scene_gen_; }
@@ -203,6 +205,9 @@ public:
     /// The grown-ups' words: what the overlays draw for their English texts (English until a
     /// language is loaded).
     Words words;
+    /// The scene the game will open next, once it knows (the loading scene does): its art is
+    /// made ahead while it waits. "" when nothing is coming.
+    std::string next_scene;
     /// Sounds started so far (every AudioSource::play).
     uint64_t sounds_started = 0;
     /// The soft click of a button whose click starts no sound of its own.
@@ -304,6 +309,9 @@ private:
 
 // --- the game's view of the current engine -----------------------------------------------
 Engine& engine();
+/// The size an SVG file declares, in world units (100 px per unit; 1×1 when it declares none),
+/// as sprites without a size of their own get it; empty when the file cannot be read.
+std::optional<Vec2> svg_declared_size(const std::string& path);
 Obj find(std::string_view name);
 template <class T>
 T* find_first() {

@@ -674,6 +674,11 @@ std::string scene_file_for(const std::vector<SceneEntry>& build, const std::stri
 }
 }  // namespace
 
+std::string Engine::scene_file(const std::string& name) const {
+    int index = -1;
+    return scene_file_for(build_, name, index);
+}
+
 void Engine::do_load(const std::string& name) {
     int index = -1;
     std::string file = scene_file_for(build_, name, index);
@@ -754,6 +759,7 @@ bool Engine::install_scene(const void* root_ptr, const std::string& label, const
     scrolling_ = {};
     scene_name_ = scene;
     build_index_ = index;
+    next_scene.clear();  // told again by whoever knows what comes after this one
     background = loader.background_;
     emit("scene", scene_name_);
 

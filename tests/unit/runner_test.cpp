@@ -327,6 +327,13 @@ TEST(CommandLine, FlagsAndTheirValues) {
               sk::app::ParseStatus::Ok);
     EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.locale, "pt_BR");
+    EXPECT_TRUE(o.cache.empty());
+    EXPECT_FALSE(o.no_prefetch);
+    ASSERT_EQ(sk::app::parse_args({"--cache", "art", "--no-prefetch"}, o, error),
+              sk::app::ParseStatus::Ok)
+        << error;
+    EXPECT_EQ(o.cache, "art");
+    EXPECT_TRUE(o.no_prefetch);
     EXPECT_EQ(sk::app::parse_args({"--help"}, o, error), sk::app::ParseStatus::Help);
 
     const std::vector<std::vector<std::string>> bad = {
@@ -336,6 +343,9 @@ TEST(CommandLine, FlagsAndTheirValues) {
         {"--script", "a.script"},
         {"--trace", "t.txt"},
         {"--verbose=1"},
+        {"--no-prefetch=1"},
+        {"--cache"},
+        {"--cache="},
         {"--seed", "x"},
         {"--seed", "-1"},
         {"--seed", "99999999999"},

@@ -21,6 +21,9 @@
 #include <malloc.h>
 #endif
 
+#include "platform/backend_sdl/art_disk_cache.hpp"
+#include "platform/backend_sdl/art_prefetch.hpp"
+#include "platform/backend_sdl/art_store.hpp"
 #include "platform/backend_sdl/svg.hpp"
 #include "platform/data_files.hpp"
 #include "platform/services/services.hpp"
@@ -28,12 +31,9 @@
 namespace sk {
 namespace {
 
-constexpr int kMaxTexture = 2048;
 constexpr int kMaxFontPx = 400;
-constexpr size_t kMaxWorkers = 8;         // threads rasterising art at once
-constexpr int64_t kBandPixels = 1 << 18;  // art larger than this is rasterised in bands
-constexpr int kMaxBands = 8;
-constexpr size_t kLayerMin = 2;  // still items worth a layer of their own
+constexpr size_t kMaxWorkers = 8;  // threads rasterising art at once
+constexpr size_t kLayerMin = 2;    // still items worth a layer of their own
 
 std::string& font_override() {
     static std::string path;
@@ -138,14 +138,26 @@ void draw_access_ring(SDL_Renderer* r, AccessRing ring, int screen_w, int screen
     }
 }
 
-float column_length(const Affine& m, int j) {
-    return std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]);
-}
+using art::column_length;
+using art::scale_bucket;
 
-/// Sprites drawn much larger than their authored size are rasterised at twice the size.
-int scale_bucket(const Affine& m) {
-    float s = std::max(column_length(m, 0), column_length(m, 1));
-    return s >= 1.5f ? 2 : 1;
+/// Runs fn(0) .. fn(n - 1) on up to kMaxWorkers threads (this one among them).
+template <class F>
+void in_parallel(size_t n, F&& fn) {
+    size_t workers =
+        std::min<size_t>({n, kMaxWorkers, std::max(1u, std::thread::hardware_concurrency())});
+    if (workers <= 1) {
+        for (size_t i = 0; i < n; ++i) fn(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next++; i < n; i = next++) fn(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < workers; ++i) pool.emplace_back(run);
+    run();
+    for (auto& t : pool) t.join();
 }
 
 bool read_file(const std::string& path, std::string& out) {
@@ -195,6 +207,7 @@ struct Renderer::Impl {
         bool flat = false;  // every pixel flat_color; the texture itself is a small swatch
         SDL_Color flat_color{255, 255, 255, 255};
         SDL_Rect visible{0, 0, 0, 0};  // the part not wholly see-through (empty: none)
+        bool ahead = false;            // made for the scene that comes next, kept until it is there
     };
     struct SvgFile {
         bool ok = false;
@@ -202,21 +215,17 @@ struct Renderer::Impl {
         Vec2 natural{100, 100};
         std::optional<uint32_t> flat;  // one colour all over: nothing to rasterise
     };
-    /// A picture to rasterise: the SVG asked at its pixel size, made on a worker thread.
-    /// Rows of a picture rasterised on their own; large art is cut in bands so that one big
-    /// background does not keep every other thread waiting.
-    struct Band {
-        int first_row = 0, rows = 0;
-        std::string sized;
-        SDL_Surface* surface = nullptr;
-        std::string error;
-    };
+    /// A picture to make: the SVG asked at its pixel size, rasterised on worker threads.
     struct Job {
         std::string key, file;
         int w = 0, h = 0;
         bool draft = false;  // made smaller than it is drawn, for the first picture
         std::optional<uint32_t> flat;
-        std::vector<Band> bands;  // none when the file is missing or flat
+        const std::string* text = nullptr;  // the SVG; null when the file is missing
+        std::vector<art::Band> bands;       // none when the file is missing, flat or on disk
+        art::Ready ready;
+        std::string note;  // why a disk cache file was refused
+        bool from_disk = false;
     };
 
     enum Kind { kSprite, kText, kParticles, kMasked };
@@ -281,6 +290,13 @@ struct Renderer::Impl {
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
     std::vector<Job> jobs;
+    std::unique_ptr<ArtDiskCache> disk;     // rasterised art kept between launches
+    std::unique_ptr<ArtPrefetch> prefetch;  // the coming scene's art, made ahead
+    std::string prefetch_scene;             // the scene it is made for
+    int prefetch_gen = -1;                  // the scene generation it started in
+    bool prefetch_on = true;
+    int ahead_taken = 0;  // textures made from art made ahead since the last frame drawn
+    int64_t screen_pixels = 1080 * 1920;       // of the target drawn last
     std::vector<uint32_t> words, shown_words;  // what the last frame drew, word by word
     std::vector<size_t> ends, shown_ends;      // where each top-level item's words end
     size_t head_end = 0, shown_head = 0;       // where the camera's and the clips' words end
@@ -313,6 +329,8 @@ struct Renderer::Impl {
     Impl(SDL_Renderer* rr, std::string dir, std::string font)
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
         ttf_ok = TTF_Init() == 0;
+        if (!art_cache_dir().empty()) disk = std::make_unique<ArtDiskCache>(art_cache_dir());
+        prefetch_on = art_prefetch();
         SDL_RendererInfo info{};
         software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 #ifdef __GLIBC__
@@ -322,6 +340,7 @@ struct Renderer::Impl {
 #endif
     }
     ~Impl() {
+        prefetch.reset();
         clear();
         for (auto& [px, f] : fonts) TTF_CloseFont(f);
         if (ttf_ok) TTF_Quit();
@@ -413,12 +432,31 @@ struct Renderer::Impl {
         return files.emplace(file, std::move(f)).first->second;
     }
 
-    /// A texture ready to use: opaque art is drawn without blending (it is faster in software).
-    /// Two pixels no more than a rasteriser's rounding apart in every channel.
-    static bool close_to(Uint32 a, Uint32 b) {
-        for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 8) return false;
-        return true;
+    /// A texture of finished pixels (the surface is freed): opaque art is drawn without
+    /// blending (it is faster in software), flat art is filled from a small swatch.
+    Tex upload(art::Ready& rd) {
+        Tex t;
+        if (!rd.surface) return t;
+        t.w = rd.w;
+        t.h = rd.h;
+        t.opaque = rd.opaque;
+        const SDL_Rect whole{0, 0, t.w, t.h};
+        if (rd.opaque)
+            t.visible = whole;
+        else if (rd.flat)
+            t.visible = (rd.first >> 24) ? whole : SDL_Rect{0, 0, 0, 0};
+        else
+            t.visible = visible_part(rd.surface);
+        if (rd.flat) {
+            t.flat = true;
+            t.flat_color = {Uint8(rd.first >> 16), Uint8(rd.first >> 8), Uint8(rd.first),
+                            Uint8(rd.first >> 24)};
+        }
+        t.tex = SDL_CreateTextureFromSurface(r, rd.surface);
+        art::release(rd);
+        if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        t.bytes = t.tex ? (t.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
+        return t;
     }
 
     /// The smallest rectangle of an ARGB8888 surface holding every pixel with some alpha; the
@@ -474,67 +512,25 @@ struct Renderer::Impl {
     }
 
     Tex make_texture(SDL_Surface* s) {
-        Tex t;
-        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(s);
-        if (!conv) return t;
-        bool opaque = true, flat = true;
-        const Uint32 first = *static_cast<const Uint32*>(conv->pixels);
-        for (int y = 0; y < conv->h && (opaque || flat); ++y) {
-            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) +
-                                                        size_t(y) * conv->pitch);
-            for (int x = 0; x < conv->w; ++x) {
-                opaque = opaque && (row[x] >> 24) == 0xff;
-                flat = flat && (row[x] == first || close_to(row[x], first));
-            }
-        }
-        t.w = conv->w;
-        t.h = conv->h;
-        t.opaque = opaque;
-        t.visible = opaque ? SDL_Rect{0, 0, t.w, t.h} : visible_part(conv);
-        if (flat) {
-            // One colour all over (a shade, a plain card), give or take the rounding of an
-            // edge: filled, not copied, and kept small.
-            t.flat = true;
-            t.flat_color = {Uint8(first >> 16), Uint8(first >> 8), Uint8(first),
-                            Uint8(first >> 24)};
-            SDL_Surface* tiny =
-                SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (tiny) {
-                SDL_FillRect(tiny, nullptr, first);
-                SDL_FreeSurface(conv);
-                conv = tiny;
-            }
-        }
-        t.tex = SDL_CreateTextureFromSurface(r, conv);
-        SDL_FreeSurface(conv);
-        if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-        return t;
+        art::Ready rd = art::finish(s);
+        return upload(rd);
     }
 
     /// The cache key of an SVG at w×h pixels; w and h come back capped as the texture will be.
     static std::string texture_key(const std::string& file, int& w, int& h) {
-        if (w > kMaxTexture || h > kMaxTexture) {
-            float k = float(kMaxTexture) / float(std::max(w, h));
-            w = std::max(1, int(float(w) * k));
-            h = std::max(1, int(float(h) * k));
-        }
-        w = std::max(w, 1);
-        h = std::max(h, 1);
-        std::string key = file;
-        key += '#';
-        key += std::to_string(w);
-        key += 'x';
-        key += std::to_string(h);
-        return key;
+        return art::key(file, w, h);
     }
 
     /// Queues the SVG at w×h unless it is cached or queued already.
-    void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool draft = false) {
+    /// needed: a living object can show it (the art pass under way found it); draft: made
+    /// smaller than it is drawn, for the first picture.
+    void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool needed = false,
+              bool draft = false) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it != svg.end()) {
             it->second.used = draw_no;
+            if (needed) it->second.needed = need_pass;
             return;
         }
         for (const Job& j : jobs)
@@ -546,113 +542,76 @@ struct Renderer::Impl {
         j.w = w;
         j.h = h;
         j.draft = draft;
-        if (f.ok && f.flat) {
+        if (f.ok) {
             j.flat = f.flat;
-        } else if (f.ok) {
-            int n = std::clamp(int(int64_t(w) * h / kBandPixels), 1, std::min(h, kMaxBands));
-            int rows = (h + n - 1) / n;
-            for (int y = 0; y < h; y += rows) {
-                Band b;
-                b.first_row = y;
-                b.rows = std::min(rows, h - y);
-                b.sized = n == 1 ? svg::at_size(f.text, w, h)
-                                 : svg::rows_at_size(f.text, w, h, y, b.rows);
-                j.bands.push_back(std::move(b));
-            }
+            j.text = &f.text;
         }
         jobs.push_back(std::move(j));
     }
 
-    static void rasterise(Band& b) {
-        SDL_RWops* rw = SDL_RWFromConstMem(b.sized.data(), int(b.sized.size()));
-        b.surface = IMG_LoadTyped_RW(rw, 1, "SVG");
-        if (!b.surface) b.error = SDL_GetError();
-    }
-
-    /// The bands of a job put together into one surface (the bands are freed); null when one
-    /// of them failed.
-    static SDL_Surface* join_bands(Job& j, std::string& error) {
-        SDL_Surface* out = nullptr;
-        bool ok = true;
-        for (Band& b : j.bands) {
-            if (!b.surface) {
-                ok = false;
-                error = b.error;
-            }
-        }
-        if (ok && j.bands.size() == 1) {
-            out = j.bands[0].surface;
-            j.bands[0].surface = nullptr;
-        } else if (ok) {
-            out =
-                SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, j.bands[0].surface->format->format);
-            for (Band& b : j.bands) {
-                SDL_SetSurfaceBlendMode(b.surface, SDL_BLENDMODE_NONE);
-                SDL_Rect at{0, b.first_row, j.w, b.rows};
-                if (out) SDL_BlitSurface(b.surface, nullptr, out, &at);
-            }
-            if (!out) error = SDL_GetError();
-        }
-        for (Band& b : j.bands) {
-            if (b.surface) SDL_FreeSurface(b.surface);
-            b.surface = nullptr;
-        }
-        return out;
-    }
-
-    /// Rasterises the queued SVGs, several bands at once (the rasteriser keeps no shared
-    /// state), and makes their textures here, on the renderer's thread.
+    /// Makes the queued SVGs, several bands at once (the rasteriser keeps no shared state),
+    /// from the disk cache when it holds them, and their textures here, on the renderer's
+    /// thread.
     void make_all(std::vector<Job>& jobs) {
         if (jobs.empty()) return;
-        std::vector<Band*> work;
+        std::vector<Job*> drawn;
         for (Job& j : jobs)
-            for (Band& b : j.bands) work.push_back(&b);
-        size_t workers = std::min<size_t>(
-            {work.size(), kMaxWorkers, std::max(1u, std::thread::hardware_concurrency())});
-        if (workers <= 1) {
-            for (Band* b : work) rasterise(*b);
-        } else {
-            std::atomic<size_t> next{0};
-            auto run = [&] {
-                for (size_t i = next++; i < work.size(); i = next++) rasterise(*work[i]);
-            };
-            std::vector<std::thread> pool;
-            for (size_t i = 1; i < workers; ++i) pool.emplace_back(run);
-            run();
-            for (auto& t : pool) t.join();
+            if (j.text && !j.flat) drawn.push_back(&j);
+        if (disk)
+            in_parallel(drawn.size(), [&](size_t i) {
+                Job& j = *drawn[i];
+                j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+            });
+        std::vector<art::Band*> work;
+        for (Job* j : drawn) {
+            if (j->ready.surface) continue;
+            j->bands = art::bands_of(*j->text, j->w, j->h);
+            for (art::Band& b : j->bands) work.push_back(&b);
         }
-        for (Job& j : jobs) {
-            Tex t;
+        in_parallel(work.size(), [&](size_t i) { art::rasterise(*work[i]); });
+        std::vector<Job*> fresh;
+        for (Job* j : drawn) {
+            if (j->bands.empty()) continue;
             std::string error;
-            SDL_Surface* surface = nullptr;
-            if (j.flat) {
-                // A small swatch stands for the whole picture (it is filled, never copied).
-                surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (surface) SDL_FillRect(surface, nullptr, *j.flat);
-            } else if (!j.bands.empty()) {
-                surface = join_bands(j, error);
+            SDL_Surface* s = art::join_bands(j->bands, j->w, j->h, error);
+            if (s) {
+                fresh.push_back(j);
+                j->ready.surface = s;
+            } else {
+                j->ready.error = error;
             }
-            if (surface) {
-                t = make_texture(surface);
-                if (j.flat) {
-                    t.w = j.w;
-                    t.h = j.h;
-                }
-                if (t.tex)
+        }
+        in_parallel(fresh.size(), [&](size_t i) {
+            Job& j = *fresh[i];
+            j.ready = art::finish(j.ready.surface);
+            if (disk) art::to_disk(*disk, *j.text, j.ready);
+        });
+        for (Job& j : jobs) {
+            if (j.flat) j.ready = art::swatch(*j.flat, j.w, j.h);
+            if (!j.note.empty() && e) e->log.debug("art cache: " + j.file + ": " + j.note);
+            Tex t;
+            std::string error = j.ready.error;
+            if (j.ready.surface) {
+                t = upload(j.ready);
+                if (t.tex) {
                     ++stats.rasterised;
-                else
+                    stats.from_disk += j.from_disk;
+                } else
                     error = SDL_GetError();
             }
-            if (!t.tex && (!j.bands.empty() || j.flat))
+            if (!t.tex && j.text)
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
-            t.ppu = j.draft ? -1.0f : ppu;  // a draft is let go soon after it is left
-            t.used = draw_no;
-            t.needed = need_pass;
-            t.bytes = t.tex ? (j.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
-            svg_bytes += t.bytes;
-            svg.emplace(std::move(j.key), t);
+            add_texture(std::move(j.key), t, j.draft);
         }
         jobs.clear();
+    }
+
+    void add_texture(std::string key, Tex t, bool draft = false) {
+        t.ppu = draft ? -1.0f : ppu;  // a draft is let go soon after it is left
+        t.used = draw_no;
+        t.needed = need_pass;
+        svg_bytes += t.bytes;
+        svg.emplace(std::move(key), t);
     }
 
     /// The SVG rasterised at w×h pixels (capped), cached.
@@ -661,7 +620,7 @@ struct Renderer::Impl {
         auto it = svg.find(key);
         if (it == svg.end()) {
             std::vector<Job> one;
-            want(one, file, w, h, draft);
+            want(one, file, w, h, false, draft);
             make_all(one);
             it = svg.find(key);
         }
@@ -672,15 +631,17 @@ struct Renderer::Impl {
 
     /// The pixel size a sprite's art is made at; true when it is a draft, made smaller.
     bool sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
-        float k = float(scale_bucket(m));
+        const int bucket = scale_bucket(m);
         // Only large art is worth a draft: small art is made quickly and copied 1:1.
-        const bool draft =
-            art_scale < 1 &&
-            int64_t(si.size.x * ppu * k) * int64_t(si.size.y * ppu * k) > kBandPixels;
-        if (draft) k *= art_scale;
-        w = int(std::ceil(si.size.x * ppu * k - 1e-3f));
-        h = int(std::ceil(si.size.y * ppu * k - 1e-3f));
-        return draft;
+        const float k = float(bucket);
+        if (art_scale < 1 &&
+            int64_t(si.size.x * ppu * k) * int64_t(si.size.y * ppu * k) > art::kBandPixels) {
+            w = int(std::ceil(si.size.x * ppu * k * art_scale - 1e-3f));
+            h = int(std::ceil(si.size.y * ppu * k * art_scale - 1e-3f));
+            return true;
+        }
+        art::sprite_pixels(si.size, ppu, bucket, w, h);
+        return false;
     }
 
     Tex* sprite_texture(const SpriteInfo& si, const Affine& m) {
@@ -690,11 +651,7 @@ struct Renderer::Impl {
     }
 
     void particle_pixels(const ParticlePreset& p, float& aspect, int& w, int& h) {
-        const SvgFile& f = svg_file(p.sprite);
-        aspect = f.natural.y > 0 ? f.natural.x / f.natural.y : 1.0f;
-        float size = std::max(p.size, p.size_end);
-        h = int(std::ceil(size * ppu - 1e-3f));
-        w = int(std::ceil(size * aspect * ppu - 1e-3f));
+        art::particle_pixels(p.size, p.size_end, svg_file(p.sprite).natural, ppu, aspect, w, h);
     }
 
     Tex* particle_texture(const ParticlePreset& p, float& aspect) {
@@ -732,7 +689,7 @@ struct Renderer::Impl {
     /// Queues the art an object can show: every sprite of its collection and its particles.
     void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
         art_of(d, m, all_sprites, [&](const std::string& file, int w, int h, bool draft) {
-            want(jobs, file, w, h, draft);
+            want(jobs, file, w, h, false, draft);
         });
     }
 
@@ -748,19 +705,92 @@ struct Renderer::Impl {
     }
 
     bool in_use(const Tex& t) const {
-        return t.used == draw_no || t.needed == need_pass;
+        return t.used == draw_no || t.needed == need_pass || t.ahead;
+    }
+
+    // --- the coming scene's art ----------------------------------------------------------
+
+    // Textures made from art made ahead in a frame: so many, or so many bytes (each costs a
+    // copy of its pixels).
+    static constexpr size_t kTakenPerFrame = 4;
+    static constexpr size_t kTakenBytesPerFrame = size_t(6) << 20;
+    static constexpr int kInlinePerFrame = 2;  // pieces made a frame without threads
+
+    /// Textures of finished pixels made ahead (unless the art was made meanwhile).
+    void adopt(std::vector<ArtPrefetch::Done> done) {
+        for (ArtPrefetch::Done& d : done) {
+            if (!d.note.empty() && e) e->log.debug("art cache: " + d.file + ": " + d.note);
+            if (svg.count(d.key)) {
+                art::release(d.ready);
+                continue;
+            }
+            Tex t = upload(d.ready);
+            if (!t.tex) continue;
+            add_texture(d.key, t);
+            // Neither drawn nor shown yet: only the scene to come holds it.
+            Tex& held = svg[d.key];
+            held.ahead = true;
+            held.used = 0;
+            held.needed = 0;
+            ++ahead_taken;
+        }
+    }
+
+    void end_prefetch() {
+        prefetch.reset();
+        prefetch_scene.clear();
+        for (auto& [key, t] : svg) t.ahead = false;
+    }
+
+    /// Follows the scene the game says comes next: starts making its art, takes a few
+    /// finished pieces a frame, and once it is there takes the rest (waiting for it).
+    void follow_prefetch(Engine& en) {
+        if (prefetch && en.scene_generation() != prefetch_gen) {
+            if (en.scene_name() == prefetch_scene) adopt(prefetch->take_all());
+            end_prefetch();
+        }
+        if (prefetch && (en.next_scene != prefetch_scene || ppu != prefetch->ppu())) end_prefetch();
+        if (!prefetch && prefetch_on && !en.next_scene.empty() &&
+            en.next_scene != en.scene_name() &&
+            !(prefetch_gen == en.scene_generation() && prefetch_scene == en.next_scene)) {
+            std::set<std::string> have;
+            for (const auto& [key, t] : svg) have.insert(key);
+            prefetch_scene = en.next_scene;
+            prefetch_gen = en.scene_generation();
+            prefetch = std::make_unique<ArtPrefetch>(en.data_dir, en.scene_file(prefetch_scene),
+                                                     en.particle_presets, ppu, std::move(have),
+                                                     disk.get(), prefetch_threads());
+        }
+        if (!prefetch) return;
+        prefetch->step(kInlinePerFrame);
+        adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
+        // The art on its way takes the place of art nothing shows any more.
+        if (size_t room = prefetch->pending_bytes()) trim(en, room);
     }
 
     /// Lets art not in use go, least recently drawn first, until what is held fits the budget.
-    void trim(Engine& en) {
-        if (svg_bytes <= budget) return;
+    /// The budget is what a 1080x1920 screen keeps; a smaller one, whose art is smaller in
+    /// the same proportion, keeps as much less (never under kArtBudgetFloor).
+    size_t screen_budget() const {
+        constexpr double kFullPixels = 1080.0 * 1920.0;
+        constexpr size_t kArtBudgetFloor = size_t(4) << 20;
+        const double k = double(screen_pixels) / kFullPixels;
+        if (k >= 1 || budget <= kArtBudgetFloor) return budget;
+        return std::max(kArtBudgetFloor, size_t(double(budget) * k));
+    }
+
+    /// room: bytes of art on their way (made ahead for the coming scene) to make room for.
+    void trim(Engine& en, size_t room = 0) {
+        const size_t kept = screen_budget();
+        const size_t target = kept > room ? kept - room : 0;
+        if (svg_bytes <= target) return;
         if (needed_gen != en.scene_generation()) mark_needed(en);
         std::vector<std::pair<uint64_t, const std::string*>> idle;
         for (const auto& [key, t] : svg)
             if (!in_use(t)) idle.emplace_back(t.used, &key);
         std::sort(idle.begin(), idle.end());
         for (const auto& [used, key] : idle) {
-            if (svg_bytes <= budget) break;
+            if (svg_bytes <= target) break;
             drop_svg(svg.find(*key));
         }
     }
@@ -1778,6 +1808,8 @@ struct Renderer::Impl {
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
         e = &en;
         ppu = cam.pixels_per_unit();
+        screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
+        follow_prefetch(en);
         Color back = bg.value_or(en.background);
         gather(en, cam);
         const bool track = skip_unchanged || still_layers || changed_only;
@@ -1796,6 +1828,7 @@ struct Renderer::Impl {
             return;
         }
         stats = {};
+        stats.ahead = std::exchange(ahead_taken, 0);
         clip_set = -2;
         SDL_RenderSetClipRect(r, nullptr);
         // Art the frame needs and lacks is made first, all of it at once.
@@ -1888,11 +1921,20 @@ struct Renderer::Impl {
     int prepare(Engine& en, const Camera& cam) {
         e = &en;
         ppu = cam.pixels_per_unit();
+        screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         int before = stats.rasterised;
+        follow_prefetch(en);
         release_scratch();
-        for (ObjectData* d : en.objects()) want_object(jobs, *d, en.world_matrix(*d), true);
+        // One art pass: what every living object can show is made, and marked as needed
+        // (what is made now is marked as it is made).
+        ++need_pass;
+        needed_gen = en.scene_generation();
+        for (ObjectData* d : en.objects())
+            art_of(*d, en.world_matrix(*d), true,
+                   [&](const std::string& file, int w, int h, bool draft) {
+                       want(jobs, file, w, h, true, draft);
+                   });
         make_all(jobs);
-        mark_needed(en);
         trim(en);
         e = nullptr;
         return stats.rasterised - before;
@@ -1908,6 +1950,10 @@ void Renderer::draw(Engine& e, const Camera& cam) {
 }
 int Renderer::prepare(Engine& e, const Camera& cam) {
     return impl_->prepare(e, cam);
+}
+void Renderer::prefetch_ahead(bool on) {
+    impl_->prefetch_on = on;
+    if (!on) impl_->end_prefetch();
 }
 void Renderer::clear_cache() {
     impl_->clear();

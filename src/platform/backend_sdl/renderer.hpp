@@ -22,6 +22,8 @@ namespace sk {
 struct RenderStats {
     int sprites = 0, texts = 0, particles = 0;
     int rasterised = 0;       // SVG textures made during the frame
+    int from_disk = 0;        // of those, read back from the disk cache
+    int ahead = 0;            // SVG textures made during the frame from art made ahead
     int cached = 0;           // SVG textures held
     size_t cached_bytes = 0;  // their pixels
     /// Of those, the bytes of art in use: drawn in the frame, or shown by an object of the
@@ -66,10 +68,16 @@ public:
     /// and the particle sprites, at the pixel size cam gives them; returns how many textures
     /// were made. Run at scene start so no sprite change stalls a later frame.
     int prepare(Engine& e, const Camera& cam);
+    /// While the engine names the scene that comes next (Engine::next_scene), its art is made
+    /// ahead on threads of its own and taken a few textures a frame, so that the scene's first
+    /// frame finds it ready; what the frames show is the same either way. On by default.
+    void prefetch_ahead(bool on);
     /// Drops every cached texture.
     void clear_cache();
     /// Art not in use is let go, least recently drawn first, once the art held passes this
-    /// many bytes; art in use is kept whatever it costs.
+    /// many bytes; art in use is kept whatever it costs. The bytes are a 1080x1920 screen's:
+    /// a smaller screen, whose art is smaller in proportion, keeps as much less (at least
+    /// 4 MB, never more than asked).
     void set_cache_budget(size_t bytes);
     /// Frames that change nothing are left undrawn (a window that presents only what was
     /// drawn); off by default.

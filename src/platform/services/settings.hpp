@@ -95,7 +95,8 @@ struct Settings {
     bool parental_gate = true;  // false: links open at once (kiosks)
     std::string package_identifier = "org.example.sunnykitchen";
     std::string font;  // a font file below the data folder; empty: found through fontconfig
-    /// Rasterised art kept in memory, in MB: art no longer shown is let go beyond it.
+    /// Rasterised art kept in memory, in MB at 1080x1920 (in proportion on a smaller screen):
+    /// art no longer shown is let go beyond it.
     int art_cache_mb = 32;
     /// Access mode at start (the main menu's switch, once used, has the last word).
     bool access_mode = false;

@@ -1,0 +1,230 @@
+#include "platform/backend_sdl/art_disk_cache.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace sk {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'K', 'A', 'R', 'T', '\x1a', '\n', '\0'};
+constexpr size_t kHeader = 48;
+
+/// The header, written in the machine's own byte order: a file from a machine of the other
+/// order reads as another version and is refused.
+struct Header {
+    char magic[8];
+    uint32_t version, w, h, reserved;
+    uint64_t key, length, checksum;
+};
+static_assert(sizeof(Header) == kHeader);
+
+/// A checksum of the pixels, a word at a time (a byte at a time is too slow for a background).
+uint64_t pixel_sum(const uint32_t* px, size_t n) {
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    for (size_t i = 0; i < n; ++i) {
+        h = (h ^ px[i]) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+std::string& dir_setting() {
+    static std::string dir;
+    return dir;
+}
+
+}  // namespace
+
+uint64_t art_hash(std::string_view bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+uint64_t art_key(std::string_view svg, int w, int h) {
+    uint64_t k = art_hash(svg);
+    for (uint64_t v : {uint64_t(uint32_t(w)), uint64_t(uint32_t(h)), uint64_t(kArtFileVersion)})
+        k = (k ^ v) * 0x100000001b3ull;
+    return k;
+}
+
+std::string encode_art_file(uint64_t key, const ArtPixels& px) {
+    Header hd{};
+    std::memcpy(hd.magic, kMagic, sizeof kMagic);
+    hd.version = kArtFileVersion;
+    hd.w = uint32_t(px.w);
+    hd.h = uint32_t(px.h);
+    hd.key = key;
+    hd.length = px.argb.size() * 4;
+    hd.checksum = pixel_sum(px.argb.data(), px.argb.size());
+    std::string out(kHeader + hd.length, '\0');
+    std::memcpy(out.data(), &hd, kHeader);
+    if (hd.length) std::memcpy(out.data() + kHeader, px.argb.data(), hd.length);
+    return out;
+}
+
+bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixels& out,
+                     std::string& why) {
+    out = {};
+    if (bytes.size() < kHeader) return why = "shorter than its header", false;
+    Header hd;
+    std::memcpy(&hd, bytes.data(), kHeader);
+    if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0) return why = "not an art file", false;
+    if (hd.version != kArtFileVersion) return why = "another version", false;
+    if (hd.key != key) return why = "made from another picture", false;
+    if (w <= 0 || h <= 0 || w > kArtFileMaxSide || h > kArtFileMaxSide || hd.w != uint32_t(w) ||
+        hd.h != uint32_t(h))
+        return why = "made at another size", false;
+    const uint64_t want = uint64_t(w) * uint64_t(h) * 4;
+    if (hd.length != want || bytes.size() - kHeader != want)
+        return why = "its length is not its size", false;
+    out.w = w;
+    out.h = h;
+    out.argb.resize(size_t(w) * size_t(h));
+    std::memcpy(out.argb.data(), bytes.data() + kHeader, want);
+    if (pixel_sum(out.argb.data(), out.argb.size()) != hd.checksum) {
+        out = {};
+        return why = "its pixels are damaged", false;
+    }
+    return true;
+}
+
+std::string default_art_cache_dir() {
+#ifdef __EMSCRIPTEN__
+    return {};  // the browser's file system lives in memory: pixels there would count twice
+#endif
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/sunny-kitchen/art";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.cache/sunny-kitchen/art";
+    return {};
+}
+
+void set_art_cache_dir(const std::string& dir) {
+    dir_setting() = dir;
+}
+
+const std::string& art_cache_dir() {
+    return dir_setting();
+}
+
+ArtDiskCache::ArtDiskCache(std::string dir, uint64_t max_bytes)
+    : dir_(std::move(dir)), max_bytes_(max_bytes) {}
+
+std::string ArtDiskCache::path_for(std::string_view svg, int w, int h) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.art",
+                  static_cast<unsigned long long>(art_key(svg, w, h)), w, h);
+    return dir_ + "/" + name;
+}
+
+bool ArtDiskCache::load(std::string_view svg, int w, int h, ArtPixels& out,
+                        std::string& why) const {
+    why.clear();
+    const std::string path = path_for(svg, w, h);
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    // Bigger than any picture could be: not even read.
+    if (ec || size > kHeader + uint64_t(kArtFileMaxSide) * kArtFileMaxSide * 4) {
+        why = "too large";
+    } else {
+        std::string bytes(size_t(size), '\0');
+        f.read(bytes.data(), std::streamsize(size));
+        if (!f || f.gcount() != std::streamsize(size)) bytes.resize(size_t(f.gcount()));
+        if (decode_art_file(bytes, art_key(svg, w, h), w, h, out, why)) {
+            // Used now: the last to go when the folder is trimmed.
+            fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+            return true;
+        }
+    }
+    f.close();
+    fs::remove(path, ec);
+    return false;
+}
+
+bool ArtDiskCache::store(std::string_view svg, const ArtPixels& px) {
+    if (dir_.empty() || px.w <= 0 || px.h <= 0 || px.w > kArtFileMaxSide ||
+        px.h > kArtFileMaxSide || px.argb.size() != size_t(px.w) * size_t(px.h))
+        return false;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    const std::string path = path_for(svg, px.w, px.h);
+    static std::atomic<uint64_t> serial{0};
+    const std::string tmp =
+        path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const std::string bytes = encode_art_file(art_key(svg, px.w, px.h), px);
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) return false;
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!f.flush()) {
+            f.close();
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    bool full = false;
+    {
+        std::lock_guard lock(mutex_);
+        written_ += bytes.size();
+        full = written_ > max_bytes_ / 8;
+    }
+    if (full) trim();
+    return true;
+}
+
+void ArtDiskCache::trim() {
+    std::lock_guard lock(mutex_);
+    written_ = 0;
+    struct Entry {
+        fs::file_time_type at;
+        uint64_t size;
+        fs::path path;
+    };
+    std::vector<Entry> files;
+    uint64_t total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_regular_file(e2)) continue;
+        if (it->path().filename().string().find(".art.tmp") != std::string::npos) {
+            // Half a file left by a launch that stopped while writing it.
+            if (it->last_write_time(e2) < fs::file_time_type::clock::now() - std::chrono::hours(1))
+                fs::remove(it->path(), e2);
+            continue;
+        }
+        if (it->path().extension() != ".art") continue;
+        Entry en{it->last_write_time(e2), it->file_size(e2), it->path()};
+        if (e2) continue;
+        total += en.size;
+        files.push_back(std::move(en));
+    }
+    if (total <= max_bytes_) return;
+    std::sort(files.begin(), files.end(),
+              [](const Entry& a, const Entry& b) { return a.at < b.at; });
+    for (const Entry& en : files) {
+        if (total <= max_bytes_) break;
+        if (fs::remove(en.path, ec)) total -= en.size;
+    }
+}
+
+}  // namespace sk

@@ -1,0 +1,73 @@
+#pragma once
+// Rasterised art kept on disk between launches: one file per picture, named by a hash of the
+// SVG's bytes and the pixel size, so that a second launch copies pixels instead of drawing the
+// SVG again. A file is trusted only when its header and the checksum of its pixels agree with
+// what was asked for; anything else (damaged, cut short, written by something else, made for
+// another size) is removed and the picture made again.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sk {
+
+/// Pixels of one picture, 0xAARRGGBB, rows top to bottom with no padding.
+struct ArtPixels {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+};
+
+/// The format's version; a file of another version is never read.
+constexpr uint32_t kArtFileVersion = 1;
+/// The largest picture a file may hold (side in pixels).
+constexpr int kArtFileMaxSide = 8192;
+
+/// A 64-bit hash of the bytes (FNV-1a).
+uint64_t art_hash(std::string_view bytes);
+/// The key of an SVG at w×h pixels: its bytes, the size and the format's version.
+uint64_t art_key(std::string_view svg, int w, int h);
+
+/// The file's bytes for pixels made for key.
+std::string encode_art_file(uint64_t key, const ArtPixels& px);
+/// Reads a file made by encode_art_file for key at w×h; false with the reason otherwise.
+bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixels& out,
+                     std::string& why);
+
+/// Where the cache lives unless told otherwise: $XDG_CACHE_HOME/sunny-kitchen/art, else
+/// ~/.cache/sunny-kitchen/art ("" when neither is known).
+std::string default_art_cache_dir();
+
+/// The folder every renderer made from now on keeps its art in ("": none). Off until set.
+void set_art_cache_dir(const std::string& dir);
+const std::string& art_cache_dir();
+
+/// One cache folder. Loads and stores may come from several threads at once.
+class ArtDiskCache {
+public:
+    static constexpr uint64_t kDefaultMaxBytes = uint64_t(256) << 20;
+
+    explicit ArtDiskCache(std::string dir, uint64_t max_bytes = kDefaultMaxBytes);
+
+    const std::string& dir() const { return dir_; }
+    /// The file an SVG at w×h is kept in.
+    std::string path_for(std::string_view svg, int w, int h) const;
+    /// The pixels kept for the SVG at w×h. A file that cannot be trusted is removed and its
+    /// reason given in why (why stays empty when there was simply no file).
+    bool load(std::string_view svg, int w, int h, ArtPixels& out, std::string& why) const;
+    /// Keeps the pixels (written to a file of its own, then renamed into place, so a reader
+    /// never sees half a file). Past the folder's bound, the files used longest ago go.
+    bool store(std::string_view svg, const ArtPixels& px);
+    /// Removes the files used longest ago until the folder holds at most max_bytes, and what
+    /// a launch that stopped while writing left behind.
+    void trim();
+
+private:
+    std::string dir_;
+    uint64_t max_bytes_;
+    mutable std::mutex mutex_;
+    uint64_t written_ = 0;  // bytes stored since the last trim
+};
+
+}  // namespace sk

@@ -1,0 +1,233 @@
+#include "platform/backend_sdl/art_store.hpp"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend_sdl/art_disk_cache.hpp"
+#include "platform/backend_sdl/svg.hpp"
+
+namespace sk::art {
+
+void cap_size(int& w, int& h) {
+    if (w > kMaxTexture || h > kMaxTexture) {
+        float k = float(kMaxTexture) / float(std::max(w, h));
+        w = std::max(1, int(float(w) * k));
+        h = std::max(1, int(float(h) * k));
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+}
+
+std::string key(const std::string& file, int& w, int& h) {
+    cap_size(w, h);
+    std::string k = file;
+    k += '#';
+    k += std::to_string(w);
+    k += 'x';
+    k += std::to_string(h);
+    return k;
+}
+
+float column_length(const Affine& m, int j) {
+    return std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]);
+}
+
+int scale_bucket(const Affine& m) {
+    return std::max(column_length(m, 0), column_length(m, 1)) >= 1.5f ? 2 : 1;
+}
+
+void sprite_pixels(Vec2 size, float ppu, int bucket, int& w, int& h) {
+    w = int(std::ceil(size.x * ppu * float(bucket) - 1e-3f));
+    h = int(std::ceil(size.y * ppu * float(bucket) - 1e-3f));
+}
+
+void particle_pixels(float size, float size_end, Vec2 natural, float ppu, float& aspect, int& w,
+                     int& h) {
+    aspect = natural.y > 0 ? natural.x / natural.y : 1.0f;
+    float s = std::max(size, size_end);
+    h = int(std::ceil(s * ppu - 1e-3f));
+    w = int(std::ceil(s * aspect * ppu - 1e-3f));
+}
+
+std::vector<Band> bands_of(std::string_view text, int w, int h) {
+    std::vector<Band> out;
+    int n = std::clamp(int(int64_t(w) * h / kBandPixels), 1, std::min(h, kMaxBands));
+    int rows = (h + n - 1) / n;
+    for (int y = 0; y < h; y += rows) {
+        Band b;
+        b.first_row = y;
+        b.rows = std::min(rows, h - y);
+        b.sized = n == 1 ? svg::at_size(text, w, h) : svg::rows_at_size(text, w, h, y, b.rows);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+void rasterise(Band& b) {
+    SDL_RWops* rw = SDL_RWFromConstMem(b.sized.data(), int(b.sized.size()));
+    b.surface = IMG_LoadTyped_RW(rw, 1, "SVG");
+    if (!b.surface) b.error = SDL_GetError();
+    // The text is not needed once drawn.
+    b.sized = {};
+}
+
+SDL_Surface* join_bands(std::vector<Band>& bands, int w, int h, std::string& error) {
+    SDL_Surface* out = nullptr;
+    bool ok = !bands.empty();
+    for (Band& b : bands) {
+        if (!b.surface) {
+            ok = false;
+            error = b.error;
+        }
+    }
+    if (ok && bands.size() == 1) {
+        out = bands[0].surface;
+        bands[0].surface = nullptr;
+    } else if (ok) {
+        out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, bands[0].surface->format->format);
+        for (Band& b : bands) {
+            SDL_SetSurfaceBlendMode(b.surface, SDL_BLENDMODE_NONE);
+            SDL_Rect at{0, b.first_row, w, b.rows};
+            if (out) SDL_BlitSurface(b.surface, nullptr, out, &at);
+        }
+        if (!out) error = SDL_GetError();
+    }
+    for (Band& b : bands) {
+        if (b.surface) SDL_FreeSurface(b.surface);
+        b.surface = nullptr;
+    }
+    return out;
+}
+
+namespace {
+
+/// Two pixels no more than a rasteriser's rounding apart in every channel.
+bool close_to(Uint32 a, Uint32 b) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 8) return false;
+    return true;
+}
+
+SDL_Surface* to_argb(SDL_Surface* s) {
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return conv;
+}
+
+}  // namespace
+
+Ready finish(SDL_Surface* s) {
+    Ready t;
+    SDL_Surface* conv = s ? to_argb(s) : nullptr;
+    if (!conv) {
+        t.error = SDL_GetError();
+        return t;
+    }
+    bool opaque = true, flat = true;
+    const Uint32 first = *static_cast<const Uint32*>(conv->pixels);
+    for (int y = 0; y < conv->h && (opaque || flat); ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) +
+                                                    size_t(y) * conv->pitch);
+        for (int x = 0; x < conv->w; ++x) {
+            opaque = opaque && (row[x] >> 24) == 0xff;
+            flat = flat && (row[x] == first || close_to(row[x], first));
+        }
+    }
+    t.w = conv->w;
+    t.h = conv->h;
+    t.opaque = opaque;
+    t.first = first;
+    if (flat) {
+        // One colour all over (a shade, a plain card): filled, not copied, and kept small.
+        t.flat = true;
+        SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (tiny) {
+            SDL_FillRect(tiny, nullptr, first);
+            SDL_FreeSurface(conv);
+            conv = tiny;
+        }
+    }
+    t.surface = conv;
+    return t;
+}
+
+Ready swatch(uint32_t argb, int w, int h) {
+    Ready t;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        t.error = SDL_GetError();
+        return t;
+    }
+    SDL_FillRect(s, nullptr, argb);
+    t = finish(s);
+    t.w = w;
+    t.h = h;
+    return t;
+}
+
+void release(Ready& r) {
+    if (r.surface) SDL_FreeSurface(r.surface);
+    r.surface = nullptr;
+}
+
+bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& out,
+               std::string& note) {
+    ArtPixels px;
+    if (!disk.load(text, w, h, px, note)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch,
+                    px.argb.data() + size_t(y) * w, size_t(w) * 4);
+    px = {};
+    out = finish(s);
+    return out.surface != nullptr;
+}
+
+namespace {
+void store_pixels(ArtDiskCache& disk, std::string_view text, SDL_Surface* argb) {
+    ArtPixels px;
+    px.w = argb->w;
+    px.h = argb->h;
+    px.argb.resize(size_t(px.w) * size_t(px.h));
+    for (int y = 0; y < px.h; ++y)
+        std::memcpy(px.argb.data() + size_t(y) * px.w,
+                    static_cast<const Uint8*>(argb->pixels) + size_t(y) * argb->pitch,
+                    size_t(px.w) * 4);
+    disk.store(text, px);
+}
+}  // namespace
+
+void to_disk(ArtDiskCache& disk, std::string_view text, const Ready& r) {
+    if (r.surface && !r.flat) store_pixels(disk, text, r.surface);
+}
+
+Ready make_piece(std::string_view text, std::optional<uint32_t> flat, int w, int h,
+                 ArtDiskCache* disk, std::string& note) {
+    if (flat) return swatch(*flat, w, h);
+    Ready out;
+    if (disk && from_disk(*disk, text, w, h, out, note)) return out;
+    std::vector<Band> bands = bands_of(text, w, h);
+    for (Band& b : bands) rasterise(b);
+    std::string error;
+    SDL_Surface* s = join_bands(bands, w, h, error);
+    if (!s) {
+        out.error = error;
+        return out;
+    }
+    s = to_argb(s);
+    if (!s) {
+        out.error = SDL_GetError();
+        return out;
+    }
+    if (disk) store_pixels(*disk, text, s);
+    out = finish(s);
+    return out;
+}
+
+}  // namespace sk::art
