@@ -5,11 +5,15 @@
 # make test-clang  build with clang 14 and run every test
 # make fuzz   run every libFuzzer harness for FUZZ_SECONDS (default 60) each, seeded with the shipped files
 # make soak   random play from every scene under ASan for SOAK_MINUTES (default 60) simulated minutes each
+# make web    build the game for the browser into out/web/ (emscripten; SDL built from Debian's sources)
+# make serve-web  serve out/web/ on 127.0.0.1:WEB_PORT (default 8000)
+# make test-web   play the page in headless Chromium; screenshots and the frame cost in out/web-test/
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 60
+WEB_PORT ?= 8000
 
-.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format
+.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format web serve-web test-web
 
 deps:
 	./scripts/install-deps.sh
@@ -56,3 +60,12 @@ bench: deps
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+web:
+	JOBS=$(JOBS) ./scripts/build-web.sh
+
+serve-web: web
+	node tools/web-test/serve.mjs $(WEB_PORT)
+
+test-web: web
+	JOBS=$(JOBS) ./scripts/test-web.sh
