@@ -29,6 +29,10 @@ export function serve(port = 8000, root = webRoot) {
       res.writeHead(200, {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        // A page cut off from other origins gets the browser's fine clock (5 us, not 100 us):
+        // the game's own frame timing needs it.
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
       });
       res.end(body);
     } catch {
