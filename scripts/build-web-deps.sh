@@ -29,12 +29,20 @@ make_source_list() {
         [ -f "$f" ] || continue
         sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f" >>"$apt_dir/sources.list"
     done
-    # deb822 entries: a stanza whose Types has deb gets deb-src instead.
+    # deb822 entries: a stanza whose Types has deb is kept with deb-src instead; the others go.
     for f in /etc/apt/sources.list.d/*.sources; do
         [ -f "$f" ] || continue
-        awk 'BEGIN { IGNORECASE = 1 }
-             /^Types:/ { if ($0 ~ /[[:space:]]deb([[:space:]]|$)/) print "Types: deb-src"; else print "Types: none"; next }
-             { print }' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             {
+                 n = split($0, line, "\n"); keep = 0; out = ""
+                 for (i = 1; i <= n; i++) {
+                     if (tolower(line[i]) ~ /^types:/) {
+                         if (line[i] ~ /[[:space:]]deb([[:space:]]|$)/) { keep = 1; line[i] = "Types: deb-src" }
+                     }
+                     out = out line[i] "\n"
+                 }
+                 if (keep) printf "%s\n", out
+             }' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
     done
     if ! grep -qs . "$apt_dir/sources.list" && ! grep -qs '^Types: deb-src' "$apt_dir/sources.list.d/"*; then
         echo "build-web-deps: this machine's apt sources name no deb entry to take sources from" >&2
