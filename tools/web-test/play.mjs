@@ -21,13 +21,14 @@ const repo = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const outDir = join(repo, 'out/web-test');
 const nativeProgram = process.argv[2];
 const PHONE = { width: 540, height: 960 };
+const NARROW_PHONE = { width: 390, height: 844 };
 const TABLET = { width: 768, height: 1024 };
 const LANDSCAPE = { width: 1024, height: 640 };
 const PREFS_FILE = '/storage/sunny-kitchen/prefs.json';
 // The first step of each recipe, and its card in the recipe choice.
 const RECIPES = [
   { name: 'slice', card: 'card_slice', first: 'watermelon_slice mixing', size: PHONE },
-  { name: 'cupcake', card: 'card_cupcake', first: 'Watermelon Cup Cake', size: PHONE },
+  { name: 'cupcake', card: 'card_cupcake', first: 'Watermelon Cup Cake', size: NARROW_PHONE },
   { name: 'candy', card: 'card_candy', first: 'candy_selection', size: TABLET },
 ];
 
@@ -249,6 +250,7 @@ try {
       ++load;
       await page.reload({ waitUntil: 'load' });
       await waitScene('MainMenu', 0, 60000);
+      if (recipe.size === TABLET) await shot(page, 'tablet-main-menu.png');
       const after = await storedPrefs(page);
       const written = new Set(trace.filter((t) => t.load === load && t.kind === 'pref').map((t) => t.text.split(' ')[0]));
       const lost = Object.keys(prefs || {}).filter((k) => !after || !(k in after) || (!written.has(k) && after[k] !== prefs[k]));
@@ -256,7 +258,7 @@ try {
       else note(`page: reload ${load}: the ${Object.keys(prefs || {}).length} stored preferences came back (${Object.keys(prefs || {}).join(', ')})`);
     }
     const from = trace.length;
-    const size = `${recipe.size === TABLET ? 'tablet' : 'phone'}`;
+    const size = recipe.size === TABLET ? 'tablet' : `phone-${recipe.size.width}x${recipe.size.height}`;
     try {
       await playInto(page, recipe, from);
       await sleep(1500);
