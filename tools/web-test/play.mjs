@@ -22,7 +22,7 @@ const outDir = join(repo, 'out/web-test');
 const nativeProgram = process.argv[2];
 const PHONE = { width: 540, height: 960 };
 const NARROW_PHONE = { width: 390, height: 844 };
-const TABLET = { width: 768, height: 1024 };
+const TABLET = { width: 768, height: 1024, deviceScaleFactor: 2 }; // a high-density screen
 const LANDSCAPE = { width: 1024, height: 640 };
 const PREFS_FILE = '/storage/sunny-kitchen/prefs.json';
 // The first step of each recipe, and its card in the recipe choice.
@@ -132,7 +132,7 @@ async function storedPrefs(page) {
 }
 
 async function setSize(page, size) {
-  await page.setViewport({ ...size, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await page.setViewport({ deviceScaleFactor: 1, ...size, isMobile: true, hasTouch: true });
 }
 
 // From the main menu into the recipe's first step: play, the recipe choice (closing the
