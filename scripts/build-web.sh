@@ -14,9 +14,12 @@ if [ -z "$json_h" ]; then
     echo "build-web: nlohmann/json.hpp not found (nlohmann-json3-dev: make deps)" >&2
     exit 1
 fi
-mkdir -p "$prefix/include"
-rm -rf "$prefix/include/nlohmann"
-cp -r "$(dirname "$json_h")" "$prefix/include/nlohmann"
+# (copied only when it changed: fresh copies would have every file that reads JSON rebuilt)
+if ! diff -rq "$(dirname "$json_h")" "$prefix/include/nlohmann" >/dev/null 2>&1; then
+    mkdir -p "$prefix/include"
+    rm -rf "$prefix/include/nlohmann"
+    cp -r "$(dirname "$json_h")" "$prefix/include/nlohmann"
+fi
 
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DSK_WERROR=ON -DSK_BUILD_TESTS=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
