@@ -193,6 +193,15 @@ try {
     trace.find((t) => t.kind === 'log' && t.text.startsWith('frame cost over')), 30000);
   pageCosts.push(idle.text);
   await shot(page, 'phone-main-menu.png');
+  // Headless Chromium lets sound start untouched; a phone's browser does not. The sound is put
+  // in the state such a browser starts it in, for the first tap to wake.
+  const soundBefore = await page.evaluate(async () => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return 'none';
+    await ctx.suspend();
+    return ctx.state;
+  });
+  if (soundBefore !== 'suspended') fail(`the sound could not be suspended before the first tap (${soundBefore})`);
 
   // Back, as the Escape key and as the browser's history back: the exit dialog comes and goes.
   // The first tap of the page also unlocks the sound and asks for the whole screen.
@@ -220,7 +229,7 @@ try {
     audio: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
     fullscreen: !!document.fullscreenElement,
   }));
-  note(`page: after the first tap the sound is ${unlocked.audio}, full screen ${unlocked.fullscreen ? 'on' : 'off'}`);
+  note(`page: the sound was ${soundBefore} before the first tap (as a phone's browser starts it); after it the sound is ${unlocked.audio}, full screen ${unlocked.fullscreen ? 'on' : 'off'}`);
   if (unlocked.audio !== 'running') fail(`the sound is ${unlocked.audio} after the first tap`);
   if (!unlocked.fullscreen) fail('the first tap did not take the page full screen');
 
