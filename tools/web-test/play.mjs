@@ -328,8 +328,9 @@ async function nativeCost(program) {
   return { line, renderer: renderer ? renderer[1] : '' };
 }
 
-const mean = (line, part) => {
-  const m = new RegExp(`${part}[^;]*?mean ([0-9.]+) ms`).exec(line || '');
+// One figure of a frame cost line: the mean or the median of its update or its draw.
+const figure = (line, part, what) => {
+  const m = new RegExp(`${part}[^;]*?${what} ([0-9.]+) ms`).exec(line || '');
   return m ? Number(m[1]) : NaN;
 };
 note('');
@@ -340,8 +341,10 @@ if (nativeProgram) {
   note(`  native (${native.renderer || 'window'}, SDL dummy driver): ${native.line ?? 'none'}`);
   if (!native.line) fail('the native program gave no frame cost line');
   for (const part of ['update', 'draw']) {
-    const p = mean(pageCosts[0], part), n = mean(native.line, part);
-    if (p > 0 && n > 0) note(`  ${part}: the page takes ${(p / n).toFixed(2)} times the native time`);
+    const ratio = (what) => figure(pageCosts[0], part, what) / figure(native.line, part, what);
+    const [mean, median] = [ratio('mean'), ratio('median')];
+    if (mean > 0 && median > 0)
+      note(`  ${part}: the page takes ${mean.toFixed(2)} times the native time on the mean, ${median.toFixed(2)} times on the median`);
   }
 }
 if (pageCosts.length > 1) {
