@@ -7,14 +7,19 @@
 # make install  build the release preset and install it into PREFIX (default /usr/local)
 # make deb    build the release preset and pack it as build/release/sunny-kitchen_*.deb
 # make soak   random play from every scene under ASan for SOAK_MINUTES (default 60) simulated minutes each
+# make web    build the game for the browser into out/web/ (emscripten; SDL built from Debian's sources)
+# make serve-web  serve out/web/ on 127.0.0.1:WEB_PORT (default 8000)
+# make test-web   play the page in headless Chromium; screenshots and the frame cost in out/web-test/
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 60
 PREFIX ?= /usr/local
 # The build `make install` installs; the release preset's unless another, already built one is named.
 INSTALL_FROM ?=
+WEB_PORT ?= 8000
 
-.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format install deb release-game
+.PHONY: deps play test test-asan test-clang fuzz soak demo bench build format install deb release-game \
+	web serve-web test-web
 
 deps:
 	./scripts/install-deps.sh
@@ -74,3 +79,12 @@ bench: deps
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+web:
+	JOBS=$(JOBS) ./scripts/build-web.sh
+
+serve-web: web
+	node tools/web-test/serve.mjs $(WEB_PORT)
+
+test-web: web
+	JOBS=$(JOBS) ./scripts/test-web.sh

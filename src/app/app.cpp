@@ -234,7 +234,10 @@ int run(const Options& o) {
     // taken, and the rest when the scene comes, as without threads.
     set_prefetch_inline(o.headless);
 #endif
-    Engine engine(data_dir(o));
+    // On the heap: in the browser the frames go on after this call has returned, and they still
+    // need the engine.
+    auto engine_owner = std::make_unique<Engine>(data_dir(o));
+    Engine& engine = *engine_owner;
     engine.make_current();
     engine.log.verbose = o.verbose;
 
@@ -254,10 +257,22 @@ int run(const Options& o) {
             engine, [&trace](const std::string& line) { trace.write_line(line); }, ro);
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page traces the game as the headless runner does, into the browser's console (what
+    // the program writes to its standard output), for whoever drives the page.
+    auto* page_trace = new TraceHooks(engine, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+#endif
     engine.prefs =
         std::make_unique<Prefs>(o.prefs.empty() ? Prefs::default_path() : o.prefs, &engine.log);
     if (runner) runner->watch_prefs();
     engine.log.debug("data folder " + engine.data_dir);
+#ifdef __EMSCRIPTEN__
+    page_trace->watch_prefs();
+#endif
     if (o.seed) {
         engine.rng.seed(*o.seed);
         engine.particle_rng = *o.seed;
@@ -320,12 +335,25 @@ int run(const Options& o) {
             wo.height = services->settings.window.height;
 #endif
             code = run_window(engine, wo);
+#ifdef __EMSCRIPTEN__
+            if (code == kFramesGoOn) {
+                // The page goes on drawing frames after this returns: what they use stays.
+                (void)engine_owner.release();
+#ifdef SK_APP_HAS_SERVICES
+                (void)services.release();
+#endif
+                return 0;
+            }
+#endif
 #else
             engine.log.error("this build has no window: run it with --headless --script FILE");
 #endif
         }
     }
 
+#ifdef __EMSCRIPTEN__
+    delete page_trace;  // the page's frames did not start
+#endif
     // The services go before the engine: nothing may reach them through it afterwards.
 #ifdef SK_APP_HAS_SERVICES
     engine.services = nullptr;

@@ -30,31 +30,19 @@ std::string file_safe(const std::string& name) {
 }  // namespace
 
 Runner::Runner(Engine& e, Sink sink, RunnerOptions options)
-    : e_(e), sink_(std::move(sink)), options_(std::move(options)) {
-    e_.trace = [this](std::string_view kind, std::string_view text) { emit(kind, text); };
-    log_listener_ = e_.log.add_listener([this](LogLevel level, std::string_view text) {
-        emit(level == LogLevel::Error ? "error" : "log", text);
-    });
-    watch_prefs();
+    : e_(e), hooks_(e, std::move(sink)), options_(std::move(options)) {
     // The pointer starts in the middle of the screen, as a resting finger would.
     pointer_ = Vec2(e_.camera.screen_w / 2.0f, e_.camera.screen_h / 2.0f);
 }
 
-Runner::~Runner() {
-    e_.trace = nullptr;
-    e_.log.remove_listener(log_listener_);
-    if (e_.prefs) e_.prefs->on_write = nullptr;
-}
+Runner::~Runner() = default;
 
 void Runner::watch_prefs() {
-    if (!e_.prefs) return;
-    e_.prefs->on_write = [this](const std::string& key, int32_t value) {
-        emit("pref", key + " " + std::to_string(value));
-    };
+    hooks_.watch_prefs();
 }
 
 void Runner::emit(std::string_view kind, std::string_view text) {
-    if (sink_) sink_(format_trace_line(e_.frame_count(), e_.time(), kind, text));
+    hooks_.emit(kind, text);
 }
 
 void Runner::error(int line, const std::string& text) {
@@ -118,21 +106,10 @@ bool Runner::resolve(const Target& t, Vec2& px, std::string& why) {
             px = Vec2(s.x, s.y);
             return true;
         }
-        case Target::Kind::Object: {
-            Obj o = e_.try_find(t.name);
-            if (!o) {
-                why = "no active object \"" + t.name + "\"";
-                return false;
-            }
-            Vec3 w = o.position();
-            if (o.has(Component::Collider)) {
-                Vec2 off = o.collider().offset;
-                w = o.world_matrix().apply(Vec3(off.x, off.y, 0));
-            }
-            Vec3 s = e_.camera.world_to_screen(w);
-            px = Vec2(s.x, s.y);
-            return true;
-        }
+        case Target::Kind::Object:
+            if (e_.screen_point(t.name, px)) return true;
+            why = "no active object \"" + t.name + "\"";
+            return false;
     }
     return false;
 }

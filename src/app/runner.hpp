@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/script.hpp"
+#include "app/trace.hpp"
 #include "platform/engine.hpp"
 
 namespace sk::app {
@@ -68,9 +69,8 @@ private:
     std::string screenshot_path(const std::string& file) const;
 
     Engine& e_;
-    Sink sink_;
+    TraceHooks hooks_;
     RunnerOptions options_;
-    int log_listener_ = 0;
     Vec2 pointer_;
     bool pressed_ = false;
     bool back_ = false;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine.hpp"
+
 namespace sk::app {
 
 std::string format_trace_line(int64_t frame, double time, std::string_view kind,
@@ -54,6 +56,31 @@ void TraceFile::close() {
     if (f_ && owned_) std::fclose(f_);
     f_ = nullptr;
     owned_ = false;
+}
+
+TraceHooks::TraceHooks(Engine& e, Sink sink) : e_(e), sink_(std::move(sink)) {
+    e_.trace = [this](std::string_view kind, std::string_view text) { emit(kind, text); };
+    log_listener_ = e_.log.add_listener([this](LogLevel level, std::string_view text) {
+        emit(level == LogLevel::Error ? "error" : "log", text);
+    });
+    watch_prefs();
+}
+
+TraceHooks::~TraceHooks() {
+    e_.trace = nullptr;
+    e_.log.remove_listener(log_listener_);
+    if (e_.prefs) e_.prefs->on_write = nullptr;
+}
+
+void TraceHooks::watch_prefs() {
+    if (!e_.prefs) return;
+    e_.prefs->on_write = [this](const std::string& key, int32_t value) {
+        emit("pref", key + " " + std::to_string(value));
+    };
+}
+
+void TraceHooks::emit(std::string_view kind, std::string_view text) {
+    if (sink_) sink_(format_trace_line(e_.frame_count(), e_.time(), kind, text));
 }
 
 }  // namespace sk::app

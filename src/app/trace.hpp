@@ -4,8 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+
+namespace sk {
+class Engine;
+}
 
 namespace sk::app {
 
@@ -31,6 +36,28 @@ public:
 private:
     std::FILE* f_ = nullptr;
     bool owned_ = false;
+};
+
+/// Turns every engine event, log line and preference write of an engine into a trace line
+/// for a sink, stamped with the engine's frame and time. The headless runner traces through it,
+/// and so does the page (its lines go to the browser's console).
+class TraceHooks {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+    TraceHooks(Engine& e, Sink sink);
+    ~TraceHooks();
+    TraceHooks(const TraceHooks&) = delete;
+    TraceHooks& operator=(const TraceHooks&) = delete;
+
+    /// Hooks the preference writes of engine.prefs (call again after replacing it).
+    void watch_prefs();
+    /// Writes a trace line at the engine's current frame and time.
+    void emit(std::string_view kind, std::string_view text);
+
+private:
+    Engine& e_;
+    Sink sink_;
+    int log_listener_ = 0;
 };
 
 }  // namespace sk::app

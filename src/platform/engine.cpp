@@ -171,6 +171,19 @@ Obj Engine::try_find(std::string_view name) {
     return {};
 }
 
+bool Engine::screen_point(std::string_view name, Vec2& px) {
+    Obj o = try_find(name);
+    if (!o) return false;
+    Vec3 w = o.position();
+    if (o.has(Component::Collider)) {
+        Vec2 off = o.collider().offset;
+        w = o.world_matrix().apply(Vec3(off.x, off.y, 0));
+    }
+    Vec3 s = camera.world_to_screen(w);
+    px = Vec2(s.x, s.y);
+    return true;
+}
+
 Obj Engine::find(std::string_view name) {
     Obj o = try_find(name);
     if (!o) {

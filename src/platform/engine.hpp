@@ -103,6 +103,10 @@ public:
     Obj find(std::string_view name);
     /// As find, without the error line.
     Obj try_find(std::string_view name);
+    /// Where an active object is on the screen, in pixels (origin top-left): the centre of its
+    /// collider, else its position. False when no active object has that name. This is where a
+    /// finger goes to press it (the runner's targets, the page test's taps).
+    bool screen_point(std::string_view name, Vec2& px);
     /// Every object with that name, active or not.
     std::vector<Obj> find_all(std::string_view name);
     /// Copies a template (its children, components and behaviours) at a world position, with

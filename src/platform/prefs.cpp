@@ -18,6 +18,10 @@
 #include "platform/data_files.hpp"
 #include "platform/log.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -248,6 +252,18 @@ void Prefs::load() {
     if (bad > 0) copy_aside(text, "has " + std::to_string(bad) + " damaged value(s)");
 }
 
+namespace {
+/// In the browser the preferences folder is a copy in memory of the page's IndexedDB store:
+/// every change is handed to the store at once, so a reload or a closed tab keeps it.
+void store_in_browser() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.skStorePrefs) Module.skStorePrefs();
+    });
+#endif
+}
+}  // namespace
+
 void Prefs::save() {
     if (path_.empty()) return;
     if (writes_blocked_) {
@@ -262,6 +278,7 @@ void Prefs::save() {
     std::string err = write_atomically(path_, text);
     last_write_ok_ = err.empty();
     if (!err.empty()) error("cannot write preferences " + path_ + ": " + err);
+    store_in_browser();
 }
 
 }  // namespace sk

@@ -151,6 +151,37 @@ TEST(FramePacer, WaitsOutAPresentThatDidNotWaitForTheDisplay) {
     }
 }
 
+TEST(FrameCost, SumsUpEverySoManyFramesWithUndrawnFramesLeftOutOfTheDrawing) {
+    struct Frame {
+        double update_ms, draw_ms;
+        bool skipped;
+    };
+    // Four frames a line; the second frame was not drawn (nothing changed).
+    const Frame frames[] = {{1, 5, false}, {2, 99, true}, {3, 7, false}, {10, 9, false}};
+    FrameCost cost(4);
+    for (int round = 0; round < 2; ++round) {  // the second line sums up only its own frames
+        std::string line;
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            line =
+                cost.add(frames[i].update_ms / 1000, frames[i].draw_ms / 1000, frames[i].skipped);
+            if (i + 1 < std::size(frames)) {
+                EXPECT_EQ(line, "") << "frame " << i;
+            }
+        }
+        // update 1, 2, 3, 10: mean 4, the lower middle 2, the 95th percentile the slowest;
+        // draw 5, 7, 9 (the undrawn 99 left out).
+        EXPECT_EQ(line,
+                  "frame cost over 4 frames: update mean 4.000 ms, median 2.000 ms, p95 10.000 ms; "
+                  "draw (3 drawn) mean 7.000 ms, median 7.000 ms, p95 9.000 ms")
+            << "round " << round;
+    }
+    FrameCost idle(2);
+    idle.add(0.001, 0, true);
+    EXPECT_EQ(idle.add(0.001, 0, true),
+              "frame cost over 2 frames: update mean 1.000 ms, median 1.000 ms, p95 1.000 ms; "
+              "draw (0 drawn) none");
+}
+
 TEST(Window, OpenGLDrawnByTheProcessorIsKnown) {
     EXPECT_TRUE(software_gl("llvmpipe (LLVM 15.0.6, 256 bits)"));
     EXPECT_TRUE(software_gl("softpipe"));

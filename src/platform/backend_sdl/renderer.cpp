@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#ifndef SK_WEB_FONT
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +43,11 @@ std::string& font_override() {
 }
 
 std::string fontconfig_match(const char* pattern) {
+#ifdef SK_WEB_FONT
+    // The page has no fontconfig: its font is packed with the data.
+    (void)pattern;
+    return SK_WEB_FONT;
+#else
     if (!FcInit()) return {};
     std::string file;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
@@ -56,6 +63,17 @@ std::string fontconfig_match(const char* pattern) {
     }
     FcPatternDestroy(pat);
     return file;
+#endif
+}
+
+/// How many threads may rasterise at once. A browser build without threads has the one it
+/// runs on: the work is done there, one band after another.
+size_t worker_threads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;
+#else
+    return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 Uint8 to8(float v) {
@@ -145,7 +163,7 @@ using art::scale_bucket;
 template <class F>
 void in_parallel(size_t n, F&& fn) {
     size_t workers =
-        std::min<size_t>({n, kMaxWorkers, std::max(1u, std::thread::hardware_concurrency())});
+        std::min<size_t>({n, kMaxWorkers, worker_threads()});
     if (workers <= 1) {
         for (size_t i = 0; i < n; ++i) fn(i);
         return;

@@ -10,7 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/data_files.hpp"
@@ -28,6 +34,30 @@ double FramePacer::wait_after(double frame) {
     constexpr double kJitter = 0.0005;
     pacing_ = frame < period_ - kJitter;
     return pacing_ ? period_ - std::max(frame, 0.0) : 0;
+}
+
+std::string FrameCost::add(double update, double draw, bool skipped) {
+    update_.push_back(update);
+    if (!skipped) draw_.push_back(draw);
+    if (int64_t(update_.size()) < every_) return "";
+    auto part = [](std::vector<double>& v) {
+        if (v.empty()) return std::string("none");
+        std::sort(v.begin(), v.end());
+        double sum = 0;
+        for (double x : v) sum += x;
+        const size_t p95 = std::min(v.size() - 1, (v.size() * 95 + 99) / 100 - 1);
+        char text[96];
+        std::snprintf(text, sizeof text, "mean %.3f ms, median %.3f ms, p95 %.3f ms",
+                      1000 * sum / double(v.size()), 1000 * v[(v.size() - 1) / 2], 1000 * v[p95]);
+        return std::string(text);
+    };
+    const size_t drawn = draw_.size();
+    std::string line = "frame cost over " + std::to_string(update_.size()) + " frames: update " +
+                       part(update_) + "; draw (" + std::to_string(drawn) + " drawn) " +
+                       part(draw_);
+    update_.clear();
+    draw_.clear();
+    return line;
 }
 
 namespace {
@@ -50,6 +80,9 @@ std::string no_display_reason(const char* asked, const char* x11, const char* wa
 }
 
 std::string no_display_here() {
+#ifdef __EMSCRIPTEN__
+    return "";  // the page is the display
+#endif
     return no_display_reason(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                              std::getenv("WAYLAND_DISPLAY"));
 }
@@ -203,10 +236,40 @@ bool open_url(Engine& e, const std::string& url) {
         e.log.error("cannot open " + text_excerpt(url) + ": not a web address");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A new tab, cut off from the game's page; a browser that blocks it gives no window back.
+    const int opened = EM_ASM_INT(
+        {
+            var tab = window.open(UTF8ToString($0), "_blank");
+            if (!tab) return 0;
+            tab.opener = null;
+            return 1;
+        },
+        url.c_str());
+    if (opened) return true;
+    e.log.error("cannot open " + url + ": the browser did not open a tab");
+    return false;
+#else
     if (SDL_OpenURL(url.c_str()) == 0) return true;
     e.log.error("cannot open " + url + ": " + SDL_GetError());
     return false;
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+/// The page's Back (the browser's history back, see the page's script): the device's Back key,
+/// pressed and let go.
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_web_back() {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        ev.key.keysym.sym = SDLK_AC_BACK;
+        SDL_PushEvent(&ev);
+    }
+}
+#endif
 
 // --- the window --------------------------------------------------------------------------------
 
@@ -241,6 +304,17 @@ Key access_key(const SDL_Keysym& k) {
 void fit_to_desktop(const WindowOptions& o, int& w, int& h) {
     w = o.width;
     h = o.height;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas fills the browser's window, whatever its shape: the window is the
+    // canvas as laid out (a size in the settings is the desktop's).
+    double cw = 0, ch = 0;
+    if (emscripten_get_element_css_size("#canvas", &cw, &ch) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cw >= 1 && ch >= 1) {
+        w = int(cw);
+        h = int(ch);
+        return;
+    }
+#endif
     if (w > 0 && h > 0) return;
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, 600, 1067};
@@ -300,9 +374,41 @@ struct Window {
     }
 };
 
-}  // namespace
+/// One run of the window: everything a frame needs, kept together so that the browser's
+/// animation callback can run the frames as well as the desktop's own loop.
+struct WindowRun {
+    WindowRun(Engine& engine, const WindowOptions& options) : e(engine), o(options) {}
 
-int run_window(Engine& e, const WindowOptions& o) {
+    Engine& e;
+    WindowOptions o;
+    Window w;
+    Windowed windowed;  // what leaving full screen returns to
+    FramePacer pacer;
+    bool pacing_told = false;
+    std::unique_ptr<Renderer> draw;
+    PointerTracker pointer;
+    FrameCost cost;
+    bool cursor_shown = true;
+    int scene_gen = -1;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = 0;
+    Uint64 frame_start = 0;  // the end of the last frame's wait
+    int exit_code = 0;
+    bool presented = false;
+
+    /// Opens the window and its renderer; false (with an error line) when it cannot.
+    bool open();
+    /// Handles the waiting events and runs one frame. False once the run is over.
+    bool step();
+    /// What to wait before the next frame on the desktop (the browser paces its own frames).
+    double wait_after_frame();
+
+private:
+    /// Handles one event; false when it ends the run.
+    bool handle(const SDL_Event& ev);
+};
+
+bool WindowRun::open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Touch and mouse are read separately and merged here, never synthesised from each other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -310,22 +416,20 @@ int run_window(Engine& e, const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
 
-    Window w;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = no_display_reason(nullptr, asked);
         e.log.error(why.empty() ? std::string("cannot open a window: ") + SDL_GetError() : why);
-        return 1;
+        return false;
     }
     w.video_inited = true;
     if (std::string why = no_display_reason(SDL_GetCurrentVideoDriver(), asked); !why.empty()) {
         e.log.error(why);
-        return 1;
+        return false;
     }
 
     int ww = 0, wh = 0;
     fit_to_desktop(o, ww, wh);
-    Windowed windowed;  // what leaving full screen returns to
     windowed.w = ww;
     windowed.h = wh;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -334,7 +438,7 @@ int run_window(Engine& e, const WindowOptions& o) {
                              wh, flags);
     if (!w.win) {
         e.log.error(std::string("cannot open a window: ") + SDL_GetError());
-        return 1;
+        return false;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     // Opening OpenGL drawn by the processor alone takes a large part of the start (its
@@ -360,183 +464,260 @@ int run_window(Engine& e, const WindowOptions& o) {
     if (!w.ren) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
     if (!w.ren) {
         e.log.error(std::string("cannot draw in the window: ") + SDL_GetError());
-        return 1;
+        return false;
     }
+    if (SDL_RendererInfo info{}; SDL_GetRendererInfo(w.ren, &info) == 0 && info.name)
+        e.log.debug(std::string("the window draws with SDL's ") + info.name + " renderer");
     SDL_DisplayMode mode{};
     const int display = std::max(SDL_GetWindowDisplayIndex(w.win), 0);
-    FramePacer pacer(FramePacer::period_of(
+    pacer = FramePacer(FramePacer::period_of(
         SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0));
-    bool pacing_told = false;
 
-    Renderer draw(w.ren, e.data_dir, o.font_file);
-    draw.set_cache_budget(o.art_budget);
+    draw = std::make_unique<Renderer>(w.ren, e.data_dir, o.font_file);
+    draw->set_cache_budget(o.art_budget);
     // A frame that would show what the window shows already is neither drawn nor presented.
-    draw.skip_unchanged_frames(true);
-    draw.compose_still_layers(true);
-    draw.set_art_scale(kFirstPictureArt);
+    draw->skip_unchanged_frames(true);
+    draw->compose_still_layers(true);
+    draw->set_art_scale(kFirstPictureArt);
     // Drawn by the processor into the window's own pixels, which stay from one frame to the
     // next: only what changed is drawn again.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w.ren, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-        draw.redraw_changed_only(true);
-    PointerTracker pointer;
-    bool cursor_shown = true;
-    int scene_gen = -1;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    Uint64 frame_start = last;  // the end of the last frame's wait
-    int exit_code = 0;
-    bool running = true;
-    bool presented = false;
+        draw->redraw_changed_only(true);
+    last = SDL_GetPerformanceCounter();
+    frame_start = last;
+    return true;
+}
 
-    auto drawable = [&](int& dw, int& dh) {
-        SDL_GetRendererOutputSize(w.ren, &dw, &dh);
-        if (dw <= 0 || dh <= 0) SDL_GetWindowSize(w.win, &dw, &dh);
-    };
+bool WindowRun::handle(const SDL_Event& ev) {
     using Unit = PointerTracker::Unit;
     auto mouse_at = [](int x, int y) { return Vec2{float(x), float(y)}; };
-
-    while (running) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        pointer.down(PointerTracker::kMouse, mouse_at(ev.button.x, ev.button.y),
-                                     Unit::Points);
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        pointer.up(PointerTracker::kMouse, mouse_at(ev.button.x, ev.button.y),
-                                   Unit::Points);
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-                        Vec2 p = mouse_at(ev.motion.x, ev.motion.y);
-                        pointer.move(PointerTracker::kMouse, p, Unit::Points);
-                        pointer.hover(p, Unit::Points);
-                    }
-                    break;
-                case SDL_FINGERDOWN:
-                    pointer.down(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
-                    break;
-                case SDL_FINGERMOTION:
-                    pointer.move(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
-                    break;
-                case SDL_FINGERUP:
-                    pointer.up(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
-                    break;
-                case SDL_KEYDOWN:
-                    if (ev.key.repeat) break;
-                    if (gate_key(e, ev.key.keysym.sym)) {
-                        break;
-                    } else if (is_back_key(ev.key.keysym)) {
-                        pointer.back(true);
-                    } else if (ev.key.keysym.sym == SDLK_F11) {
-                        toggle_fullscreen(w.win, windowed);
-                    } else if (ev.key.keysym.scancode < SDL_SCANCODE_LCTRL ||
-                               ev.key.keysym.scancode > SDL_SCANCODE_RGUI) {
-                        e.access.key(access_key(ev.key.keysym));  // Shift, Ctrl, Alt: nothing
-                    }
-                    break;
-                case SDL_KEYUP:
-                    if (is_back_key(ev.key.keysym)) pointer.back(false);
-                    break;
-                case SDL_RENDER_TARGETS_RESET:
-                case SDL_RENDER_DEVICE_RESET:
-                    draw.redraw();
-                    break;
-                case SDL_WINDOWEVENT:
-                    draw.redraw();  // uncovered, shown, resized: the picture is made again
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && e.audio_backend)
-                        e.audio_backend->pause_all(true);
-                    else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && e.audio_backend)
-                        e.audio_backend->pause_all(false);
-                    break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                    if (e.audio_backend) e.audio_backend->pause_all(true);
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND:
-                    if (e.audio_backend) e.audio_backend->pause_all(false);
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (!running) break;
-
-        // The window as it is now, every frame: the picture and the pointer follow it together.
-        int dw = 0, dh = 0, pw = 0, ph = 0;
-        drawable(dw, dh);
-        SDL_GetWindowSize(w.win, &pw, &ph);
-        e.camera.screen_w = std::max(dw, 1);
-        e.camera.screen_h = std::max(dh, 1);
-        const WindowGeometry geometry{{float(std::max(pw, 1)), float(std::max(ph, 1))},
-                                      {float(e.camera.screen_w), float(e.camera.screen_h)}};
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::min(double(now - last) / double(freq), 0.1);
-        last = now;
-
-        pointer.before_frame(e.input, geometry);
-        e.frame(dt);
-        pointer.after_frame();
-        if (e.quit_code()) {
-            exit_code = *e.quit_code();
+    switch (ev.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                pointer.down(PointerTracker::kMouse, mouse_at(ev.button.x, ev.button.y),
+                             Unit::Points);
             break;
-        }
-
-        if (e.input.cursor_visible != cursor_shown) {
-            cursor_shown = e.input.cursor_visible;
-            SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
-        }
-        bool prepare_after = false;
-        if (e.scene_generation() != scene_gen) {
-            // A new scene: make its art now rather than in the middle of play. The very first
-            // picture is shown first, with only the art it shows, and the rest made after it.
-            scene_gen = e.scene_generation();
-            if (presented)
-                draw.prepare(e, e.camera);
-            else
-                prepare_after = true;
-        }
-        draw.draw(e);
-        if (!draw.stats().skipped) {
-            SDL_RenderPresent(w.ren);
-            if (!presented) {
-                // The wall clock of the first picture shown, for tools/window-cost.sh to set
-                // against the moment it started the program.
-                presented = true;
-                const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-                char at[64];
-                std::snprintf(at, sizeof at, "first frame presented at %.3f s",
-                              std::chrono::duration<double>(since_epoch).count());
-                e.log.debug(at);
-                // The first picture's art was made at a lower size, to be shown soon: made
-                // sharp now and drawn again.
-                draw.set_art_scale(1);
-                prepare_after = true;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                pointer.up(PointerTracker::kMouse, mouse_at(ev.button.x, ev.button.y),
+                           Unit::Points);
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+                Vec2 p = mouse_at(ev.motion.x, ev.motion.y);
+                pointer.move(PointerTracker::kMouse, p, Unit::Points);
+                pointer.hover(p, Unit::Points);
             }
-        }
-        if (prepare_after) draw.prepare(e, e.camera);
-
-        if (o.max_frames > 0 && e.frame_count() >= o.max_frames) break;
-        // Never faster than the display: a present that came back at once is waited out here.
-        const double wait =
-            pacer.wait_after(double(SDL_GetPerformanceCounter() - frame_start) / double(freq));
-        if (pacer.pacing() && !pacing_told) {
-            pacing_told = true;
-            e.log.debug("the present does not wait for the display: frames are paced at " +
-                        std::to_string(int(std::lround(1 / pacer.period()))) + " Hz");
-        }
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        frame_start = SDL_GetPerformanceCounter();
+            break;
+        case SDL_FINGERDOWN:
+            pointer.down(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
+            break;
+        case SDL_FINGERMOTION:
+            pointer.move(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
+            break;
+        case SDL_FINGERUP:
+            pointer.up(ev.tfinger.fingerId, {ev.tfinger.x, ev.tfinger.y}, Unit::Window);
+            break;
+        case SDL_KEYDOWN:
+            if (ev.key.repeat) break;
+            if (gate_key(e, ev.key.keysym.sym)) {
+                break;
+            } else if (is_back_key(ev.key.keysym)) {
+                pointer.back(true);
+            } else if (ev.key.keysym.sym == SDLK_F11) {
+                toggle_fullscreen(w.win, windowed);
+            } else if (ev.key.keysym.scancode < SDL_SCANCODE_LCTRL ||
+                       ev.key.keysym.scancode > SDL_SCANCODE_RGUI) {
+                e.access.key(access_key(ev.key.keysym));  // Shift, Ctrl, Alt: nothing
+            }
+            break;
+        case SDL_KEYUP:
+            if (is_back_key(ev.key.keysym)) pointer.back(false);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            draw->redraw();
+            break;
+        case SDL_WINDOWEVENT:
+            draw->redraw();  // uncovered, shown, resized: the picture is made again
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && e.audio_backend)
+                e.audio_backend->pause_all(true);
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && e.audio_backend)
+                e.audio_backend->pause_all(false);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (e.audio_backend) e.audio_backend->pause_all(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (e.audio_backend) e.audio_backend->pause_all(false);
+            break;
+        default:
+            break;
     }
-    if (!cursor_shown) SDL_ShowCursor(SDL_ENABLE);
-    return exit_code;
+    return true;
 }
+
+bool WindowRun::step() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+        if (!handle(ev)) return false;
+
+    // The window as it is now, every frame: the picture and the pointer follow it together.
+    int dw = 0, dh = 0, pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(w.ren, &dw, &dh);
+    if (dw <= 0 || dh <= 0) SDL_GetWindowSize(w.win, &dw, &dh);
+    SDL_GetWindowSize(w.win, &pw, &ph);
+    e.camera.screen_w = std::max(dw, 1);
+    e.camera.screen_h = std::max(dh, 1);
+    const WindowGeometry geometry{{float(std::max(pw, 1)), float(std::max(ph, 1))},
+                                  {float(e.camera.screen_w), float(e.camera.screen_h)}};
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = std::min(double(now - last) / double(freq), 0.1);
+    last = now;
+
+    pointer.before_frame(e.input, geometry);
+    e.frame(dt);
+    pointer.after_frame();
+    if (e.quit_code()) {
+        exit_code = *e.quit_code();
+        return false;
+    }
+    const Uint64 updated = SDL_GetPerformanceCounter();
+
+    if (e.input.cursor_visible != cursor_shown) {
+        cursor_shown = e.input.cursor_visible;
+        SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+    bool prepare_after = false;
+    if (e.scene_generation() != scene_gen) {
+        // A new scene: make its art now rather than in the middle of play. The very first
+        // picture is shown first, with only the art it shows, and the rest made after it.
+        scene_gen = e.scene_generation();
+        if (presented)
+            draw->prepare(e, e.camera);
+        else
+            prepare_after = true;
+    }
+    draw->draw(e);
+    if (!draw->stats().skipped) {
+        SDL_RenderPresent(w.ren);
+        if (!presented) {
+            // The wall clock of the first picture shown, for tools/window-cost.sh to set
+            // against the moment it started the program.
+            presented = true;
+            const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+            char at[64];
+            std::snprintf(at, sizeof at, "first frame presented at %.3f s",
+                          std::chrono::duration<double>(since_epoch).count());
+            e.log.debug(at);
+            // The first picture's art was made at a lower size, to be shown soon: made
+            // sharp now and drawn again.
+            draw->set_art_scale(1);
+            prepare_after = true;
+        }
+    }
+    if (prepare_after) draw->prepare(e, e.camera);
+    const Uint64 done = SDL_GetPerformanceCounter();
+    if (std::string line = cost.add(double(updated - now) / double(freq),
+                                    double(done - updated) / double(freq), draw->stats().skipped);
+        !line.empty())
+        e.log.debug(line);
+
+    return !(o.max_frames > 0 && e.frame_count() >= o.max_frames);
+}
+
+double WindowRun::wait_after_frame() {
+    // Never faster than the display: a present that came back at once is waited out here.
+    const double wait =
+        pacer.wait_after(double(SDL_GetPerformanceCounter() - frame_start) / double(freq));
+    if (pacer.pacing() && !pacing_told) {
+        pacing_told = true;
+        e.log.debug("the present does not wait for the display: frames are paced at " +
+                    std::to_string(int(std::lround(1 / pacer.period()))) + " Hz");
+    }
+    return wait;
+}
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+WindowRun* web_run = nullptr;  // the page's one run of the game
+
+/// The browser calls the frame from its animation callback; the run lives as long as the page.
+void web_frame(void* arg) {
+    auto* run = static_cast<WindowRun*>(arg);
+    if (run->step()) return;
+    emscripten_cancel_main_loop();
+    if (!run->cursor_shown) SDL_ShowCursor(SDL_ENABLE);
+    // The game quit (the exit dialog): a page cannot close itself, so the picture stays and the
+    // page says the game is over.
+    run->e.log.debug("the game has ended");
+    EM_ASM(
+        {
+            if (Module.skGameEnded) Module.skGameEnded($0);
+        },
+        run->exit_code);
+}
+}  // namespace
+
+/// Where the page shows an active object (see Engine::screen_point), in CSS pixels of the
+/// canvas: Module.skLocated becomes {x, y}, or null when there is no such object. The page test
+/// taps the game's buttons through it.
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_web_locate(const char* name) {
+    Vec2 px;
+    int pw = 0, ph = 0;
+    const bool found = web_run && name && web_run->e.screen_point(name, px);
+    if (found) SDL_GetWindowSize(web_run->w.win, &pw, &ph);
+    const float sx =
+        found && web_run->e.camera.screen_w > 0 ? float(pw) / float(web_run->e.camera.screen_w) : 1;
+    const float sy =
+        found && web_run->e.camera.screen_h > 0 ? float(ph) / float(web_run->e.camera.screen_h) : 1;
+    // (no commas in the script: it is one argument of the macro)
+    EM_ASM(
+        {
+            Module.skLocated = null;
+            if ($0) {
+                Module.skLocated = {};
+                Module.skLocated.x = $1;
+                Module.skLocated.y = $2;
+            }
+        },
+        found, px.x * sx, px.y * sy);
+}
+
+int run_window(Engine& e, const WindowOptions& o) {
+    // The run outlives this call: the browser calls the frames after the program's main has
+    // returned, so everything they need is on the heap and is never freed.
+    auto* run = new WindowRun(e, o);
+    if (!run->open()) {
+        delete run;
+        return 1;
+    }
+    web_run = run;
+    emscripten_set_main_loop_arg(web_frame, run, 0, 0);
+    return kFramesGoOn;
+}
+
+#else
+
+int run_window(Engine& e, const WindowOptions& o) {
+    WindowRun run(e, o);
+    if (!run.open()) return 1;
+    while (run.step()) {
+        const double wait = run.wait_after_frame();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        run.frame_start = SDL_GetPerformanceCounter();
+    }
+    if (!run.cursor_shown) SDL_ShowCursor(SDL_ENABLE);
+    return run.exit_code;
+}
+
+#endif
 
 }  // namespace sk

@@ -45,6 +45,21 @@ private:
     bool pacing_ = false;
 };
 
+/// The game's own timing of its frames: the update (the engine's frame) and the drawing with
+/// its present, in seconds, summed up every so many frames as one line for the log:
+///   "frame cost over 600 frames: update mean M ms, median D ms, p95 P ms; draw (N drawn) ..."
+/// Frames left undrawn (nothing changed) count for the update only.
+class FrameCost {
+public:
+    explicit FrameCost(int64_t every = 600) : every_(every > 0 ? every : 1) {}
+    /// Adds one frame; returns the summary line once every `every` frames, else "".
+    std::string add(double update, double draw, bool skipped);
+
+private:
+    int64_t every_;
+    std::vector<double> update_, draw_;
+};
+
 /// Whether an OpenGL renderer's name (GL_RENDERER) is one drawn by the processor (llvmpipe,
 /// softpipe, swrast...): the window then draws with SDL's software renderer instead.
 bool software_gl(const char* gl_renderer);
@@ -69,7 +84,10 @@ std::string no_display_here();
 /// Opens the window and runs the engine's frames until the window closes or the game quits.
 /// Load the first scene (and set engine.audio_backend) before calling. Returns the game's exit
 /// code (0 when the window was closed).
+/// In the browser it returns kFramesGoOn at once instead: the page's animation callback runs
+/// the frames from then on, so the engine and all it uses must be left alive.
 int run_window(Engine& e, const WindowOptions& o = {});
+constexpr int kFramesGoOn = -1;
 
 /// The languages the person at the machine prefers, best first, as "de-AT" or "pt" tags
 /// (SDL_GetPreferredLocales); empty when the system says nothing.
