@@ -75,6 +75,7 @@ TEST(ArtFile, OnlyAFileMadeForThePictureAndItsSizeIsRead) {
         {"one byte more", good + "x", key, 6, 4},
         {"another magic", with(0, 'X'), key, 6, 4},
         {"another version", with(8, char(good[8] + 1)), key, 6, 4},
+        {"its spare header word set", with(20, '\x80'), key, 6, 4},
         {"a pixel changed", with(good.size() - 3, char(good[good.size() - 3] ^ 0x10)), key, 6, 4},
         {"the checksum changed", with(40, char(good[40] ^ 1)), key, 6, 4},
         {"another picture", good, art_key(kSvg + " ", 6, 4), 6, 4},

@@ -83,6 +83,8 @@ bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixe
     std::memcpy(&hd, bytes.data(), kHeader);
     if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0) return why = "not an art file", false;
     if (hd.version != kArtFileVersion) return why = "another version", false;
+    // The spare word is written as nothing; anything else came from another writer.
+    if (hd.reserved != 0) return why = "not an art file", false;
     if (hd.key != key) return why = "made from another picture", false;
     if (w <= 0 || h <= 0 || w > kArtFileMaxSide || h > kArtFileMaxSide || hd.w != uint32_t(w) ||
         hd.h != uint32_t(h))
