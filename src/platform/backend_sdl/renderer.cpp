@@ -1349,7 +1349,8 @@ struct Renderer::Impl {
     /// go under the whole ones. Drawn in part, a piece outside the part is left out.
     void draw_shapes(const Particles& ps, const Camera& cam) {
         const ParticleShape& sh = ps.preset.shape;
-        constexpr int kArc = 3;  // points on each corner's quarter circle
+        // Two points a corner: at a confetti's size a corner cut straight reads as round.
+        constexpr int kArc = 2;
         constexpr int kPoints = 4 * kArc;
         const float k = cam.pixels_per_unit();
         constexpr float d2r = 3.14159265358979323846f / 180.0f;
