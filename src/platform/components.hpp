@@ -83,10 +83,22 @@ private:
     int frame_ = 0;
 };
 
+/// A plain piece drawn as coloured geometry rather than as tinted art: one colour, an edge a
+/// shade darker. Its sizes are shares of the particle's size.
+struct ParticleShape {
+    enum Kind { kNone, kRoundedRect };
+    Kind kind = kNone;
+    Vec2 size{1, 1};             // width and height, the edge included
+    float corner = 0;            // the corners' radius
+    float rim = 0;               // the edge's width (0: none)
+    Color rim_tint{1, 1, 1, 1};  // the edge's colour: the particle's colour times this
+};
+
 /// Particle presets are data (assets/particles.json); the system simulates what it emitted so
 /// the renderer can draw it.
 struct ParticlePreset {
-    std::string sprite;     // file below assets/art
+    std::string sprite;  // file below assets/art (unused when the preset has a shape)
+    ParticleShape shape;
     int burst = 20;         // particles at play
     float rate = 0;         // particles per second while playing (0: burst only)
     float duration = 0.5f;  // emission time for rate systems

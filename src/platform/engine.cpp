@@ -81,6 +81,22 @@ Engine::Engine(std::string dir) : data_dir(std::move(dir)) {
                 pr.size = p.value("size", pr.size);
                 pr.size_end = p.value("size_end", pr.size_end);
                 pr.loop = p.value("loop", pr.loop);
+                if (auto sh = p.find("shape"); sh != p.end()) {
+                    const std::string kind = sh->value("kind", std::string());
+                    if (kind == "rounded_rect") {
+                        pr.shape.kind = ParticleShape::kRoundedRect;
+                        if (auto sz = sh->find("size"); sz != sh->end())
+                            pr.shape.size = {sz->at(0).get<float>(), sz->at(1).get<float>()};
+                        pr.shape.corner = sh->value("corner", pr.shape.corner);
+                        pr.shape.rim = sh->value("rim", pr.shape.rim);
+                        if (auto t = sh->find("rim_tint"); t != sh->end())
+                            pr.shape.rim_tint = {t->at(0).get<float>(), t->at(1).get<float>(),
+                                                 t->at(2).get<float>(), 1.0f};
+                    } else {
+                        log.error("assets/particles.json: " + name + ": unknown shape \"" + kind +
+                                  "\", its art is drawn");
+                    }
+                }
                 if (p.contains("colors")) {
                     pr.colors.clear();
                     for (auto& c : p["colors"])

@@ -324,6 +324,83 @@ TEST_F(RenderTest, ParticlesTakeSizeAndColourOverLife) {
     EXPECT_EQ(off.renderer().stats().particles, 2);
 }
 
+/// A preset of plain rounded strips, 80x40 pixels with a 10-pixel edge of half the colour and
+/// 10-pixel corners, red at birth, blue at half life, fading out after.
+ParticlePreset strips() {
+    ParticlePreset p;
+    p.shape = {ParticleShape::kRoundedRect, {0.8f, 0.4f}, 0.1f, 0.1f, {0.5f, 0.5f, 0.5f, 1}};
+    p.size = p.size_end = 1.0f;
+    p.colors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 0}};
+    p.burst = 24;
+    p.lifetime = 1.5f;
+    return p;
+}
+
+TEST_F(RenderTest, PlainPiecesAreFilledInTheirColourTurnedAndFading) {
+    Obj fx = t.e.create("confetti");
+    auto& ps = *(fx.data()->particles = std::make_unique<Particles>());
+    ps.preset = strips();
+    Particle red, turned_blue, fading;
+    red.pos = {-1, -1, 0};
+    turned_blue.pos = {1, 1, 0};
+    turned_blue.age = 0.5f;
+    turned_blue.spin = 90;
+    fading.pos = {1, -1, 0};
+    fading.age = 0.75f;
+    ps.live = {red, turned_blue, fading};
+    Image img = draw();
+    struct Case {
+        const char* where;
+        int x, y;
+        Rgb want;
+    };
+    const int rx = kCx - 100, ry = kCy + 100, bx = kCx + 100, by = kCy - 100, fy = kCy + 100;
+    const Case cases[] = {
+        {"red inside", rx, ry, kRed},
+        {"red inside, near the long side", rx + 25, ry - 5, kRed},
+        {"red edge, short side", rx + 35, ry, {128, 0, 0}},
+        {"red edge, long side", rx, ry - 15, {128, 0, 0}},
+        {"past the red short side", rx + 45, ry, kBlack},
+        {"past the red long side", rx, ry + 25, kBlack},
+        {"the red corner cut round", rx + 39, ry + 19, kBlack},
+        {"blue turned upright, inside", bx, by - 25, kBlue},
+        {"blue turned upright, its edge", bx, by + 35, {0, 0, 128}},
+        {"beside the upright blue", bx + 30, by, kBlack},
+        {"fading inside, half blended", bx, fy, {0, 0, 128}},
+        {"fading edge, blended once", bx - 35, fy, {0, 0, 64}},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(near(img, c.x, c.y, c.want)) << c.where;
+    EXPECT_EQ(off.renderer().stats().particles, 3);
+}
+
+TEST_F(RenderTest, FlyingPlainPiecesDrawnInPartLookAsDrawnWhole) {
+    Offscreen every(kW, kH, t.e.data_dir);
+    off.renderer().skip_unchanged_frames(true);
+    off.renderer().compose_still_layers(true);
+    off.renderer().redraw_changed_only(true);
+    square("wall", {5, 9}, {0, 0, 1}, "stripes.svg");
+    Obj fx = t.e.create("confetti");
+    fx.set_position({0, -2, 0});
+    auto& ps = *(fx.data()->particles = std::make_unique<Particles>());
+    ps.preset = strips();
+    ps.preset.size = 0.4f;
+    ps.preset.size_end = 0.2f;
+    ps.order = 5;
+    t.e.particle_rng = 7;
+    draw();
+    ps.play();
+    int in_part = 0, frames = 0;
+    while (frames < 120 && (frames == 0 || ps.is_playing())) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frames);
+        change_and_compare([] {}, every);
+        in_part += off.renderer().stats().rects > 0;
+        ++frames;
+    }
+    EXPECT_GT(frames, 60) << "the pieces flew a while";
+    EXPECT_GT(in_part, frames / 2) << "mostly drawn in part";
+    EXPECT_FALSE(ps.is_playing()) << "and all fell away";
+}
+
 TEST_F(RenderTest, TextIsAlignedOnItsPosition) {
     Obj label = t.e.create("label");
     auto& tx = *(label.data()->text = std::make_unique<Text>());

@@ -18,8 +18,6 @@ def make():
           + ellipse(24, 26, 5, 3, "#f4f4f4", rot=-30), "five-pointed star (white, tinted)")
     write("fx/heart.svg", 56, 56, path(heart_path(28, 29, 22), WHITE, 3, stroke=EDGE)
           + ellipse(19, 22, 5, 3, "#f4f4f4", rot=-35), "heart (white, tinted)")
-    write("fx/confetti.svg", 40, 40, rect(6, 12, 28, 16, 5, WHITE, 2, stroke=EDGE, rot=-20),
-          "confetti scrap: a small rounded strip (white, tinted)")
     write("fx/bubble.svg", 48, 48, circle(24, 24, 20, "#f4f8ff", 3, stroke=EDGE, op=0.85)
           + ellipse(17, 16, 6, 4, WHITE, rot=-35), "soap/air bubble with a shine")
     write("fx/crumb.svg", 36, 36, path(blob(18, 18, 13, 11, 7, 0.16, 3), WHITE, 3, stroke=EDGE),
@@ -33,6 +31,13 @@ def make():
 def rgba(hexcol, a=1.0):
     h = hexcol.lstrip("#")
     return [round(int(h[i:i + 2], 16) / 255, 3) for i in (0, 2, 4)] + [a]
+
+
+def scrap(w, h, corner, edge, box):
+    """A confetti scrap drawn as a plain rounded strip of the preset's colour, not as art: its
+    sizes, edge included, as shares of the particle's size (the box it would fill as art)."""
+    return dict(kind="rounded_rect", size=[(w + edge) / box, (h + edge) / box], corner=(corner + edge / 2) / box,
+                rim=edge / box, rim_tint=rgba(EDGE)[:3])
 
 
 def paint(col, fade):
@@ -58,7 +63,7 @@ PRESETS = {
     "crumbs": dict(sprite="fx/crumb.svg", burst=12, rate=0, duration=0.1, lifetime=0.9, speed=2.6, spread=140,
                    gravity=-10.0, size=0.16, size_end=0.1,
                    colors=[rgba("#f2506e"), rgba("#f8dfb4"), rgba("#4cb552", 0)], loop=False),
-    "confetti": dict(sprite="fx/confetti.svg", burst=60, rate=0, duration=0.2, lifetime=2.4, speed=6.0, spread=70,
+    "confetti": dict(shape=scrap(28, 16, 5, 2, 40), burst=60, rate=0, duration=0.2, lifetime=2.4, speed=6.0, spread=70,
                      gravity=-5.0, size=0.24, size_end=0.2,
                      colors=[rgba("#ff6f9a"), rgba("#ffcc33"), rgba("#5cc85a"), rgba("#4fb3f0", 0)], loop=False),
     "bubbles": dict(sprite="fx/bubble.svg", burst=4, rate=6, duration=3.0, lifetime=2.0, speed=0.8, spread=50,

@@ -109,7 +109,9 @@ struct Walker {
         auto name = p.find("preset");
         if (name == p.end() || !name->is_string()) return;
         auto it = presets.find(name->get<std::string>());
-        if (it == presets.end() || it->second.sprite.empty()) return;
+        if (it == presets.end() || it->second.sprite.empty() ||
+            it->second.shape.kind != ParticleShape::kNone)
+            return;
         const ParticlePreset& pr = it->second;
         // The particle's aspect comes from the art's natural size, as the renderer reads it.
         Vec2 natural{100, 100};

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -329,8 +330,8 @@ struct Renderer::Impl {
     int layer_w = 0, layer_h = 0;
     size_t layer_items = 0;
     std::vector<uint32_t> layer_words;
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;
+    std::vector<SDL_Vertex> verts, fading_verts;
+    std::vector<int> indices, fading_indices;
     bool ttf_ok = false;
     // Drawing only what changed: each top-level item's place on the target (a rectangle that
     // holds every pixel it touches), a key that finds it again the next frame, whether it is
@@ -340,6 +341,7 @@ struct Renderer::Impl {
     bool dirty_on = false;     // drawing is clipped to `dirty` besides the items' own clips
     SDL_Rect dirty{};
     std::vector<SDL_Rect> bounds, shown_bounds;
+    std::vector<std::vector<SDL_Rect>> parts, shown_parts;  // plain pieces' rectangles by cell
     std::vector<uint64_t> keys, shown_keys;
     std::vector<char> restless, shown_restless, exact;
     std::vector<SDL_Rect> rects;
@@ -696,7 +698,8 @@ struct Renderer::Impl {
                 fn(si->file, w, h, draft);
             }
         }
-        if (d.particles && !d.particles->preset.sprite.empty()) {
+        if (d.particles && !d.particles->preset.sprite.empty() &&
+            d.particles->preset.shape.kind == ParticleShape::kNone) {
             float aspect = 1;
             int w = 0, h = 0;
             particle_pixels(d.particles->preset, aspect, w, h);
@@ -1357,8 +1360,100 @@ struct Renderer::Impl {
         ++(sprite ? stats.sprites : stats.texts);
     }
 
+    /// Plain pieces as coloured triangles, which the software renderer fills straight onto the
+    /// target (tinted art goes through its slowest path, a scratch surface per triangle). Whole
+    /// pieces are filled without blending, the edge first and the inside over it; fading ones
+    /// are blended, the edge as a ring round the inside so that no pixel is blended twice, and
+    /// go under the whole ones. Drawn in part, a piece outside the part is left out.
+    void draw_shapes(const Particles& ps, const Camera& cam) {
+        const ParticleShape& sh = ps.preset.shape;
+        // Two points a corner: at a confetti's size a corner cut straight reads as round.
+        constexpr int kArc = 2;
+        constexpr int kPoints = 4 * kArc;
+        const float k = cam.pixels_per_unit();
+        constexpr float d2r = 3.14159265358979323846f / 180.0f;
+        verts.clear();
+        indices.clear();
+        fading_verts.clear();
+        fading_indices.clear();
+        for (const Particle& p : ps.live) {
+            float life = p.life > 0 ? p.age / p.life : 1.0f;
+            float size = lerp(ps.preset.size, ps.preset.size_end, std::clamp(life, 0.0f, 1.0f));
+            const Color col = color_over_life(ps.preset.colors, life);
+            SDL_Color c = to_sdl(col);
+            if (c.a == 0 || size <= 0) continue;
+            const Vec3 s = cam.world_to_screen(p.pos);
+            const float px = size * k, hw = sh.size.x * px * 0.5f, hh = sh.size.y * px * 0.5f;
+            if (dirty_on) {
+                const float reach = std::hypot(hw, hh) + 1;
+                SDL_Rect box{int(std::floor(s.x - reach)), int(std::floor(s.y - reach)),
+                             int(2 * reach) + 2, int(2 * reach) + 2};
+                if (!SDL_HasIntersection(&box, &dirty)) continue;
+            }
+            const float rim = std::min({sh.rim * px, hw, hh});
+            const float radius = std::clamp(sh.corner * px, 0.0f, std::min(hw, hh));
+            const float cs = std::cos(p.spin * d2r), sn = std::sin(p.spin * d2r);
+            SDL_Color edge = to_sdl(
+                {col.r * sh.rim_tint.r, col.g * sh.rim_tint.g, col.b * sh.rim_tint.b, col.a});
+            const bool whole = c.a == 255;
+            auto& vs = whole ? verts : fading_verts;
+            auto& is = whole ? indices : fading_indices;
+            // The outline and the inside's outline, point for point, round the corners.
+            auto ring = [&](float inset, SDL_Color colour) {
+                const int base = int(vs.size());
+                const float w = hw - inset, h = hh - inset, r = std::max(radius - inset, 0.0f);
+                for (int q = 0; q < 4; ++q) {
+                    const float cx = (q == 0 || q == 3) ? w - r : r - w;
+                    const float cy = q < 2 ? h - r : r - h;
+                    for (int a = 0; a < kArc; ++a) {
+                        const float t = (float(q) + float(a) / float(kArc - 1)) * 90.0f * d2r;
+                        const float x = cx + r * std::cos(t), y = cy + r * std::sin(t);
+                        // World y is up, screen y is down.
+                        vs.push_back(
+                            {{s.x + x * cs - y * sn, s.y - (x * sn + y * cs)}, colour, {0, 0}});
+                    }
+                }
+                return base;
+            };
+            auto fan = [&](int base) {
+                for (int i = 1; i + 1 < kPoints; ++i)
+                    for (int v : {0, i, i + 1}) is.push_back(base + v);
+            };
+            if (rim <= 0) {
+                fan(ring(0, c));
+            } else if (whole) {
+                fan(ring(0, edge));
+                fan(ring(rim, c));
+            } else {
+                const int out = ring(0, edge), in = ring(rim, edge);
+                for (int i = 0; i < kPoints; ++i) {
+                    const int j = (i + 1) % kPoints;
+                    for (int v : {out + i, out + j, in + j, out + i, in + j, in + i})
+                        is.push_back(v);
+                }
+                const int inside = ring(rim, c);
+                fan(inside);
+            }
+            ++stats.particles;
+        }
+        if (!fading_verts.empty()) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(r, nullptr, fading_verts.data(), int(fading_verts.size()),
+                               fading_indices.data(), int(fading_indices.size()));
+        }
+        if (!verts.empty()) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_RenderGeometry(r, nullptr, verts.data(), int(verts.size()), indices.data(),
+                               int(indices.size()));
+        }
+    }
+
     void draw_particles(const Item& it, const Camera& cam) {
         Particles& ps = *it.d->particles;
+        if (ps.preset.shape.kind != ParticleShape::kNone) {
+            draw_shapes(ps, cam);
+            return;
+        }
         if (ps.preset.sprite.empty()) return;
         float aspect = 1;
         Tex* t = particle_texture(ps.preset, aspect);
@@ -1519,6 +1614,7 @@ struct Renderer::Impl {
         shown_valid = comparable;
         if (changed_only) {
             shown_bounds.swap(bounds);
+            shown_parts.swap(parts);
             shown_keys.swap(keys);
             shown_restless.swap(restless);
         }
@@ -1635,6 +1731,55 @@ struct Renderer::Impl {
         return nullptr;
     }
 
+    /// Calls fn(box) with a rectangle that holds each live particle's pixels.
+    template <class F>
+    void piece_boxes(const Particles& ps, const Camera& cam, F&& fn) {
+        const ParticleShape& sh = ps.preset.shape;
+        const float k = cam.pixels_per_unit(),
+                    most = std::max(ps.preset.size, ps.preset.size_end) * k;
+        float reach = 0;
+        if (sh.kind != ParticleShape::kNone) {
+            reach = std::hypot(sh.size.x, sh.size.y) * 0.5f * most + 2;
+        } else {
+            float aspect = 1;
+            int pw = 0, ph = 0;
+            particle_pixels(ps.preset, aspect, pw, ph);
+            reach = most * std::max(aspect, 1.0f) * 0.75f;
+        }
+        for (const Particle& q : ps.live) {
+            const Vec3 c = cam.world_to_screen(q.pos);
+            SDL_FPoint p[2] = {{c.x - reach, c.y - reach}, {c.x + reach, c.y + reach}};
+            fn(box_of(p, 2));
+        }
+    }
+
+    /// Plain pieces spread over the target: the rectangles that hold them, one for each part of
+    /// a coarse grid they are in, so that a redraw leaves out the room between them. None for
+    /// other items (their one rectangle is their bounds).
+    void pieces_by_cell(const Item& it, const Camera& cam, std::vector<SDL_Rect>& out) {
+        out.clear();
+        if (it.kind != kParticles || it.d->particles->preset.shape.kind == ParticleShape::kNone)
+            return;
+        constexpr int kCols = 4, kRows = 6;
+        std::array<SDL_Rect, kCols * kRows> cell{};
+        const SDL_Rect seen = clip_of(it.clip);
+        piece_boxes(*it.d->particles, cam, [&](const SDL_Rect& one) {
+            SDL_Rect in;
+            if (!SDL_IntersectRect(&one, &seen, &in)) return;
+            const int cx = std::clamp((in.x + in.w / 2) * kCols / std::max(cam.screen_w, 1), 0,
+                                      kCols - 1),
+                      cy = std::clamp((in.y + in.h / 2) * kRows / std::max(cam.screen_h, 1), 0,
+                                      kRows - 1);
+            SDL_Rect& c = cell[size_t(cy * kCols + cx)];
+            if (c.w > 0)
+                SDL_UnionRect(&c, &in, &c);
+            else
+                c = in;
+        });
+        for (const SDL_Rect& c : cell)
+            if (c.w > 0 && c.h > 0) out.push_back(c);
+    }
+
     /// Where an item may touch the target, within its clip and the target.
     SDL_Rect bounds_of(const Item& it, const Camera& cam) {
         SDL_Rect b{0, 0, 0, 0};
@@ -1654,24 +1799,14 @@ struct Renderer::Impl {
                 }
             }
         } else if (it.kind == kParticles) {
-            const Particles& ps = *it.d->particles;
-            float aspect = 1;
-            int pw = 0, ph = 0;
-            particle_pixels(ps.preset, aspect, pw, ph);
-            const float k = cam.pixels_per_unit();
             bool any = false;
-            for (const Particle& q : ps.live) {
-                const float reach = std::max(ps.preset.size, ps.preset.size_end) * k *
-                                    std::max(aspect, 1.0f) * 0.75f;
-                const Vec3 c = cam.world_to_screen(q.pos);
-                SDL_FPoint p[2] = {{c.x - reach, c.y - reach}, {c.x + reach, c.y + reach}};
-                SDL_Rect one = box_of(p, 2);
+            piece_boxes(*it.d->particles, cam, [&](const SDL_Rect& one) {
                 if (any)
                     SDL_UnionRect(&b, &one, &b);
                 else
                     b = one;
                 any = true;
-            }
+            });
         } else if (it.kind == kMasked) {
             const Group& g = groups[size_t(it.masked)];
             Affine sm;
@@ -1700,6 +1835,9 @@ struct Renderer::Impl {
             Affine sm;
             return shape_of(groups[size_t(it.masked)], sm) != nullptr;
         }
+        // Coloured triangles are filled pixel by pixel from their corners alone.
+        if (it.kind == kParticles)
+            return it.d->particles->preset.shape.kind != ParticleShape::kNone;
         if (it.kind != kSprite && it.kind != kText) return false;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         Tex* t = art_and_corners(it, x0, y0, x1, y1);
@@ -1738,8 +1876,13 @@ struct Renderer::Impl {
     /// false when the frame is best drawn whole.
     bool changed_rects(const Camera& cam, size_t from) {
         rects.clear();
-        auto add = [&](const SDL_Rect& b) {
+        auto add_one = [&](const SDL_Rect& b) {
             if (b.w > 0 && b.h > 0) rects.push_back(b);
+        };
+        // An item's place: its pieces' rectangles when it has them, else its bounds.
+        auto add_at = [&](const SDL_Rect& b, const std::vector<SDL_Rect>& pieces) {
+            if (pieces.empty()) add_one(b);
+            for (const SDL_Rect& p : pieces) add_one(p);
         };
         std::unordered_map<uint64_t, size_t> before;
         before.reserve(shown_keys.size());
@@ -1751,7 +1894,7 @@ struct Renderer::Impl {
         for (size_t i = 0; i < items.size(); ++i) {
             auto f = before.find(keys[i]);
             if (f == before.end()) {
-                add(bounds[i]);
+                add_at(bounds[i], parts[i]);
                 continue;
             }
             const size_t j = f->second;
@@ -1762,12 +1905,12 @@ struct Renderer::Impl {
                 !std::equal(words.begin() + long(a0), words.begin() + long(a1),
                             shown_words.begin() + long(b0)) ||
                 !SDL_RectEquals(&bounds[i], &shown_bounds[j])) {
-                add(bounds[i]);
-                add(shown_bounds[j]);
+                add_at(bounds[i], parts[i]);
+                add_at(shown_bounds[j], shown_parts[j]);
             }
         }
         for (size_t j = 0; j < shown_keys.size(); ++j)
-            if (!kept[j]) add(shown_bounds[j]);
+            if (!kept[j]) add_at(shown_bounds[j], shown_parts[j]);
         const SDL_Rect all = clip_of(-1);
         const int64_t most = area(all) / 2;
         merge_rects();
@@ -1862,11 +2005,13 @@ struct Renderer::Impl {
         make_all(jobs);
         if (changed_only) {
             bounds.resize(items.size());
+            parts.resize(items.size());
             keys.resize(items.size());
             restless.resize(items.size());
             for (size_t i = 0; i < items.size(); ++i) {
                 const Item& it = items[i];
                 bounds[i] = bounds_of(it, cam);
+                pieces_by_cell(it, cam, parts[i]);
                 keys[i] = it.d->serial << 2 | uint64_t(it.kind);
                 bool moving = it.kind == kParticles;
                 if (it.kind == kMasked)
