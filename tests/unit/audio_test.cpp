@@ -185,6 +185,39 @@ TEST_F(AudioTest, PausedSourcesStayPausedWhenTheWindowReturns) {
     EXPECT_FALSE(audio.channel_paused(audio.channel_of(a.audio())));
 }
 
+TEST_F(AudioTest, TheMusicStreamsAndOneTuneGivesWayToTheNext) {
+    // The shipped tune is an Ogg file: opening it reads only its head.
+    fs::copy_file(fs::path(SK_DATA_DIR) / "assets/sounds/music.ogg", dir / "music.ogg");
+    SdlAudio& audio = install();
+    if (!audio.open()) GTEST_SKIP() << "no audio device, even the dummy one";
+    Obj tune = source("tune", "music.ogg", true, true), next = source("next", "song.wav", true);
+    Obj tap = source("tap", "pour.wav");
+    tune.audio().play();
+    tap.audio().play();
+    const int music = SdlAudio::music_channel();
+    EXPECT_EQ(audio.channel_of(tune.audio()), music);
+    EXPECT_NE(audio.channel_of(tap.audio()), music) << "effects keep the mixer's channels";
+    EXPECT_EQ(audio.playing_channels(), 2);
+
+    audio.pause_all(true);
+    EXPECT_TRUE(audio.channel_paused(music));
+    audio.pause_all(false);
+    EXPECT_FALSE(audio.channel_paused(music));
+    audio.set_music_enabled(false);
+    EXPECT_EQ(audio.channel_volume(music), 0);
+    audio.set_music_enabled(true);
+
+    next.audio().play();
+    EXPECT_EQ(audio.channel_of(next.audio()), music);
+    EXPECT_EQ(audio.channel_of(tune.audio()), -1) << "one tune at a time";
+    EXPECT_EQ(audio.playing_channels(), 2);
+    t.e.destroy(next);
+    t.frames(2);
+    EXPECT_EQ(audio.channel_volume(music), -1) << "the stream ends with its object";
+    EXPECT_EQ(audio.playing_channels(), 1);
+    EXPECT_TRUE(t.error_lines.empty());
+}
+
 TEST(SoundLength, ReadsHeadersWithoutADevice) {
     auto dir = fs::temp_directory_path() / ("sk_sound_length_" + std::to_string(getpid()));
     fs::create_directories(dir);
