@@ -83,6 +83,16 @@ SdlAudio::SdlAudio(Engine& e) : SdlAudio(e, Options{}) {}
 SdlAudio::SdlAudio(Engine& e, Options o)
     : e_(e), o_(std::move(o)), channels_(kChannels + 1), alive_(std::make_shared<bool>(true)) {
     if (o_.sounds_dir.empty()) o_.sounds_dir = e_.data_dir + "/assets/sounds";
+    if (!o_.open_later) open_device();
+    std::weak_ptr<bool> alive = alive_;
+    e_.end_of_frame_hooks.push_back([this, alive] {
+        if (alive.lock()) update();
+    });
+}
+
+void SdlAudio::open_device() {
+    if (opened_) return;
+    opened_ = true;
     if (o_.open_device) {
         if (!SDL_WasInit(SDL_INIT_AUDIO))
             inited_subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -94,10 +104,15 @@ SdlAudio::SdlAudio(Engine& e, Options o)
             e_.log.debug(std::string("no audio device, sound is muted: ") + SDL_GetError());
         }
     }
-    std::weak_ptr<bool> alive = alive_;
-    e_.end_of_frame_hooks.push_back([this, alive] {
-        if (alive.lock()) update();
-    });
+    // What the game played meanwhile and still plays (a loop, a sound not yet over) starts
+    // from its beginning, paused if its source is.
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (const Waiting& w : waiting) {
+        if (!source_alive(w.owner, w.src) || (!w.src->is_playing() && !w.src->paused())) continue;
+        play(*w.src);
+        if (w.src->paused()) pause(*w.src);
+    }
 }
 
 SdlAudio::~SdlAudio() {
@@ -153,7 +168,7 @@ int SdlAudio::start(const AudioSource& s) {
     if (!m) return -1;
     // One stream plays at a time: music that was playing gives way.
     if (const Channel& was = channels_[size_t(kChannels)]; was.src) {
-        if (source_alive(was)) const_cast<AudioSource*>(was.src)->channel = -1;
+        if (source_alive(was.owner, was.src)) const_cast<AudioSource*>(was.src)->channel = -1;
         release(kChannels);
     }
     return Mix_PlayMusic(m, loops) == 0 ? kChannels : -1;
@@ -236,6 +251,11 @@ void SdlAudio::release(int ch) {
 }
 
 void SdlAudio::play(AudioSource& s) {
+    if (!opened_ && !s.clip.empty()) {
+        std::erase_if(waiting_, [&](const Waiting& w) { return w.src == &s; });
+        waiting_.push_back(Waiting{&s, s.owner ? s.owner->id : ObjectId{}});
+        return;
+    }
     if (!open_ || s.clip.empty()) return;
     if (int ch = channel_of(s); ch >= 0) {
         halt(ch);
@@ -255,6 +275,7 @@ void SdlAudio::play(AudioSource& s) {
 }
 
 void SdlAudio::stop(AudioSource& s) {
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.src == &s; });
     if (int ch = channel_of(s); ch >= 0) {
         halt(ch);
         release(ch);
@@ -289,10 +310,10 @@ void SdlAudio::pause_all(bool paused) {
     }
 }
 
-bool SdlAudio::source_alive(const Channel& c) const {
-    if (!c.owner.valid()) return true;  // a source made in code, without an object
-    ObjectData* d = e_.data(c.owner);
-    return d && !d->dead && d->audio.get() == c.src;
+bool SdlAudio::source_alive(ObjectId owner, const AudioSource* src) const {
+    if (!owner.valid()) return true;  // a source made in code, without an object
+    ObjectData* d = e_.data(owner);
+    return d && !d->dead && d->audio.get() == src;
 }
 
 void SdlAudio::update() {
@@ -302,7 +323,7 @@ void SdlAudio::update() {
         if (!c.src) continue;
         if (!sounding(ch)) {
             release(ch);
-        } else if (!source_alive(c)) {
+        } else if (!source_alive(c.owner, c.src)) {
             // Its object went away (destroyed, or the scene unloaded): a loop must not go on.
             halt(ch);
             release(ch);

@@ -25,6 +25,9 @@ public:
     struct Options {
         bool open_device = true;  // false: run muted without trying
         std::string sounds_dir;   // "" : <data_dir>/assets/sounds
+        /// The device is opened by open_device() (the window's first picture shown first):
+        /// what is played meanwhile starts then.
+        bool open_later = false;
     };
     static constexpr const char* kMusicKey = "sound_music";
     static constexpr const char* kEffectsKey = "sound_effects";
@@ -43,6 +46,9 @@ public:
     /// Pauses everything (the window lost focus) or lets it go on; sources paused one by one
     /// stay paused.
     void pause_all(bool paused) override;
+
+    /// Opens the device the options ask for, once; sources played before it start now.
+    void open_device();
 
     /// A device is open; false means muted.
     bool open() const { return open_; }
@@ -89,13 +95,21 @@ private:
     int start(const AudioSource& s);
     int volume_for(float volume, bool music) const;
     void release(int ch);
-    bool source_alive(const Channel& c) const;
+    bool source_alive(ObjectId owner, const AudioSource* src) const;
+
+    /// A source played before the device was opened.
+    struct Waiting {
+        AudioSource* src = nullptr;
+        ObjectId owner;
+    };
 
     Engine& e_;
     Options o_;
     bool open_ = false;
     bool inited_subsystem_ = false;
     bool all_paused_ = false;
+    bool opened_ = false;  // the opening was tried
+    std::vector<Waiting> waiting_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::string, _Mix_Music*> streams_;
     std::vector<Channel> channels_;

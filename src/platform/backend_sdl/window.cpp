@@ -519,6 +519,7 @@ int run_window(Engine& e, const WindowOptions& o) {
                 // sharp now and drawn again.
                 draw.set_art_scale(1);
                 prepare_after = true;
+                if (o.after_first_picture) o.after_first_picture();
             }
         }
         if (prepare_after) draw.prepare(e, e.camera);
