@@ -135,6 +135,8 @@ start() {
         [ -n "$first" ] && break
         sleep 0.02
     done
+    # It goes on a second, as a launch does (the game makes its sharp art and keeps it on disk).
+    sleep 1
     kill $pid 2>/dev/null
     wait $pid 2>/dev/null
     sleep 0.5  # the display settles before the next launch
