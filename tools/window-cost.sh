@@ -9,6 +9,9 @@
 #
 # Usage: tools/window-cost.sh [PATH/TO/sunny-kitchen] [SECONDS] [SCENE...]
 #   (default: build/release/sunny-kitchen, 6 s, MainMenu). Needs Xvfb: WITH_TOOLS=1 make deps.
+# STARTS=N: the start to first present is also timed over N launches of each, the software
+# trivial window and every scene taken in turn, and the medians set side by side (one launch
+# is at the mercy of the machine's load).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -118,4 +121,47 @@ for scene in "${scenes[@]}"; do
     row "$scene" "$c" "$m" "$f"
 done
 echo "first present of the trivial window, from its main(): $(cut -d, -f1 "$work/trivial.out" 2>/dev/null)"
+
+# start NAME CMD...: milliseconds from starting CMD to its first present (0: none in 5 s).
+start() {
+    local name="$1"
+    shift
+    local started first=""
+    started=$(date +%s.%N)
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    local pid=$!
+    for _ in $(seq 250); do
+        first=$(first_at "$name")
+        [ -n "$first" ] && break
+        sleep 0.02
+    done
+    # It goes on a second, as a launch does (the game makes its sharp art and keeps it on disk).
+    sleep 1
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    sleep 0.5  # the display settles before the next launch
+    awk -v f="${first:-0}" -v g="$started" 'BEGIN { printf "%.1f\n", (f > 0 ? (f - g) * 1000 : 0) }'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR ? (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) : 0 }'; }
+if [ "${STARTS:-0}" -gt 0 ]; then
+    : >"$work/starts-trivial"
+    for scene in "${scenes[@]}"; do : >"$work/starts-$scene"; done
+    for _ in $(seq "$STARTS"); do
+        SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+            start trivial-sw "$work/trivial-window" "$ww" "$wh" >>"$work/starts-trivial"
+        for scene in "${scenes[@]}"; do
+            start game "$bin" --scene "$scene" --prefs "$work/prefs.json" --verbose \
+                >>"$work/starts-$scene"
+        done
+    done
+    base=$(median <"$work/starts-trivial")
+    printf '%-30s %9s %6s   (median of %d launches, taken in turn)\n' "start to first present" "ms" \
+        "/sw" "$STARTS"
+    printf '%-30s %9.1f %6.2f\n' "trivial window, software" "$base" 1
+    for scene in "${scenes[@]}"; do
+        m=$(median <"$work/starts-$scene")
+        awk -v s="$scene" -v m="$m" -v b="$base" \
+            'BEGIN { printf "%-30s %9.1f %6.2f\n", s, m, (b > 0 ? m / b : 0) }'
+    done
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

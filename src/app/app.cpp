@@ -317,7 +317,16 @@ int run(const Options& o) {
 #endif
 
 #ifdef SK_APP_HAS_AUDIO
-    if (!o.headless) engine.audio_backend = std::make_unique<SdlAudio>(engine);
+    // The window opens the sound device once its first picture is shown: opening it can take
+    // longer than drawing that picture. What the first scene plays meanwhile starts then.
+    [[maybe_unused]] SdlAudio* audio = nullptr;
+    if (!o.headless) {
+        SdlAudio::Options ao;
+        ao.open_later = true;
+        auto a = std::make_unique<SdlAudio>(engine, ao);
+        audio = a.get();
+        engine.audio_backend = std::move(a);
+    }
 #endif
 
     int code = 1;
@@ -333,6 +342,9 @@ int run(const Options& o) {
             wo.art_budget = size_t(services->settings.art_cache_mb) << 20;
             wo.width = services->settings.window.width;
             wo.height = services->settings.window.height;
+#endif
+#ifdef SK_APP_HAS_AUDIO
+            if (audio) wo.after_first_picture = [audio] { audio->open_device(); };
 #endif
             code = run_window(engine, wo);
 #ifdef __EMSCRIPTEN__

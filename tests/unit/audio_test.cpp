@@ -75,8 +75,9 @@ protected:
         return o;
     }
 
-    SdlAudio& install(bool open_device = true) {
-        auto a = std::make_unique<SdlAudio>(t.e, SdlAudio::Options{open_device, dir.string()});
+    SdlAudio& install(bool open_device = true, bool open_later = false) {
+        auto a = std::make_unique<SdlAudio>(
+            t.e, SdlAudio::Options{open_device, dir.string(), open_later});
         SdlAudio& ref = *a;
         t.e.audio_backend = std::move(a);
         return ref;
@@ -183,6 +184,69 @@ TEST_F(AudioTest, PausedSourcesStayPausedWhenTheWindowReturns) {
     EXPECT_GE(audio.channel_of(b.audio()), 0);
     EXPECT_TRUE(audio.channel_paused(audio.channel_of(b.audio())));
     EXPECT_FALSE(audio.channel_paused(audio.channel_of(a.audio())));
+}
+
+TEST_F(AudioTest, TheMusicStreamsAndOneTuneGivesWayToTheNext) {
+    // The shipped tune is an Ogg file: opening it reads only its head.
+    fs::copy_file(fs::path(SK_DATA_DIR) / "assets/sounds/music.ogg", dir / "music.ogg");
+    SdlAudio& audio = install();
+    if (!audio.open()) GTEST_SKIP() << "no audio device, even the dummy one";
+    Obj tune = source("tune", "music.ogg", true, true), next = source("next", "song.wav", true);
+    Obj tap = source("tap", "pour.wav");
+    tune.audio().play();
+    tap.audio().play();
+    const int music = SdlAudio::music_channel();
+    EXPECT_EQ(audio.channel_of(tune.audio()), music);
+    EXPECT_NE(audio.channel_of(tap.audio()), music) << "effects keep the mixer's channels";
+    EXPECT_EQ(audio.playing_channels(), 2);
+
+    audio.pause_all(true);
+    EXPECT_TRUE(audio.channel_paused(music));
+    audio.pause_all(false);
+    EXPECT_FALSE(audio.channel_paused(music));
+    audio.set_music_enabled(false);
+    EXPECT_EQ(audio.channel_volume(music), 0);
+    audio.set_music_enabled(true);
+
+    next.audio().play();
+    EXPECT_EQ(audio.channel_of(next.audio()), music);
+    EXPECT_EQ(audio.channel_of(tune.audio()), -1) << "one tune at a time";
+    EXPECT_EQ(audio.playing_channels(), 2);
+    t.e.destroy(next);
+    t.frames(2);
+    EXPECT_EQ(audio.channel_volume(music), -1) << "the stream ends with its object";
+    EXPECT_EQ(audio.playing_channels(), 1);
+    EXPECT_TRUE(t.error_lines.empty());
+}
+
+TEST_F(AudioTest, WhatPlaysBeforeTheDeviceOpensStartsWhenItOpens) {
+    // The window opens the device after its first picture: the menu's music, started by the
+    // scene before that, must sound then; what ended or went meanwhile must not.
+    SdlAudio& audio = install(true, true);
+    EXPECT_FALSE(audio.open());
+    Obj song = source("music", "song.wav", true, true),
+        held = source("held", "pour.wav", false, true);
+    Obj gone = source("gone", "pour.wav"), hushed = source("hushed", "pour.wav");
+    song.audio().play();
+    held.audio().play();
+    held.audio().pause();
+    gone.audio().play();
+    hushed.audio().play();
+    hushed.audio().stop();
+    t.e.destroy(gone);
+    t.frames(1);
+    EXPECT_TRUE(song.audio().is_playing()) << "the game sees it playing all along";
+    audio.open_device();
+    if (!audio.open()) GTEST_SKIP() << "no audio device, even the dummy one";
+    EXPECT_EQ(audio.channel_of(song.audio()), SdlAudio::music_channel());
+    const int held_ch = audio.channel_of(held.audio());
+    EXPECT_GE(held_ch, 0);
+    EXPECT_TRUE(audio.channel_paused(held_ch)) << "a source paused meanwhile starts paused";
+    EXPECT_EQ(audio.channel_of(hushed.audio()), -1);
+    EXPECT_EQ(audio.playing_channels(), 2) << "the destroyed and the stopped source stay silent";
+    audio.open_device();
+    EXPECT_EQ(audio.playing_channels(), 2) << "opened once";
+    EXPECT_TRUE(t.error_lines.empty());
 }
 
 TEST(SoundLength, ReadsHeadersWithoutADevice) {

@@ -81,8 +81,18 @@ float sound_length(const std::string& path) {
 SdlAudio::SdlAudio(Engine& e) : SdlAudio(e, Options{}) {}
 
 SdlAudio::SdlAudio(Engine& e, Options o)
-    : e_(e), o_(std::move(o)), channels_(kChannels), alive_(std::make_shared<bool>(true)) {
+    : e_(e), o_(std::move(o)), channels_(kChannels + 1), alive_(std::make_shared<bool>(true)) {
     if (o_.sounds_dir.empty()) o_.sounds_dir = e_.data_dir + "/assets/sounds";
+    if (!o_.open_later) open_device();
+    std::weak_ptr<bool> alive = alive_;
+    e_.end_of_frame_hooks.push_back([this, alive] {
+        if (alive.lock()) update();
+    });
+}
+
+void SdlAudio::open_device() {
+    if (opened_) return;
+    opened_ = true;
     if (o_.open_device) {
         if (!SDL_WasInit(SDL_INIT_AUDIO))
             inited_subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -94,35 +104,74 @@ SdlAudio::SdlAudio(Engine& e, Options o)
             e_.log.debug(std::string("no audio device, sound is muted: ") + SDL_GetError());
         }
     }
-    std::weak_ptr<bool> alive = alive_;
-    e_.end_of_frame_hooks.push_back([this, alive] {
-        if (alive.lock()) update();
-    });
+    // What the game played meanwhile and still plays (a loop, a sound not yet over) starts
+    // from its beginning, paused if its source is.
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (const Waiting& w : waiting) {
+        if (!source_alive(w.owner, w.src) || (!w.src->is_playing() && !w.src->paused())) continue;
+        play(*w.src);
+        if (w.src->paused()) pause(*w.src);
+    }
 }
 
 SdlAudio::~SdlAudio() {
     alive_.reset();
     if (open_) {
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         for (auto& [name, c] : chunks_)
             if (c) Mix_FreeChunk(c);
+        for (auto& [name, m] : streams_)
+            if (m) Mix_FreeMusic(m);
         Mix_CloseAudio();
         Mix_Quit();
     }
     if (inited_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
-    auto it = chunks_.find(clip);
-    if (it != chunks_.end()) return it->second;
+template <class T>
+T* SdlAudio::opened(std::map<std::string, T*>& held, const std::string& clip,
+                    T* (*open)(const char*)) {
+    auto it = held.find(clip);
+    if (it != held.end()) return it->second;
     std::string why;
     std::string path = file_inside(o_.sounds_dir, clip, why);
-    Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    T* c = path.empty() ? nullptr : open(path.c_str());
     if (!c)
         e_.log.error("cannot play sound " + text_excerpt(clip) + ": " +
                      (path.empty() ? why : Mix_GetError()));
-    chunks_.emplace(clip, c);  // a bad file is reported once
+    held.emplace(clip, c);  // a bad file is reported once
     return c;
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
+    return opened<Mix_Chunk>(chunks_, clip, [](const char* path) { return Mix_LoadWAV(path); });
+}
+
+Mix_Music* SdlAudio::stream(const std::string& clip) {
+    // Only the file's head is read now; the rest is decoded as it plays.
+    return opened<Mix_Music>(streams_, clip, Mix_LoadMUS);
+}
+
+int SdlAudio::music_channel() {
+    return kChannels;
+}
+
+int SdlAudio::start(const AudioSource& s) {
+    const int loops = s.loop ? -1 : 0;
+    if (!s.music) {
+        Mix_Chunk* c = chunk(s.clip);
+        return c ? Mix_PlayChannel(-1, c, loops) : -1;
+    }
+    Mix_Music* m = stream(s.clip);
+    if (!m) return -1;
+    // One stream plays at a time: music that was playing gives way.
+    if (const Channel& was = channels_[size_t(kChannels)]; was.src) {
+        if (source_alive(was.owner, was.src)) const_cast<AudioSource*>(was.src)->channel = -1;
+        release(kChannels);
+    }
+    return Mix_PlayMusic(m, loops) == 0 ? kChannels : -1;
 }
 
 bool SdlAudio::music_enabled() const {
@@ -153,7 +202,7 @@ int SdlAudio::channel_of(const AudioSource& s) const {
 
 int SdlAudio::playing_channels() const {
     if (!open_) return 0;
-    return Mix_Playing(-1);
+    return Mix_Playing(-1) + Mix_PlayingMusic();
 }
 
 int SdlAudio::channel_volume(int ch) const {
@@ -162,37 +211,73 @@ int SdlAudio::channel_volume(int ch) const {
 }
 
 bool SdlAudio::channel_paused(int ch) const {
-    return open_ && ch >= 0 && ch < int(channels_.size()) && Mix_Paused(ch) != 0;
+    if (!open_ || ch < 0 || ch >= int(channels_.size())) return false;
+    return (ch == kChannels ? Mix_PausedMusic() : Mix_Paused(ch)) != 0;
 }
+
+namespace {
+// The mixer's calls for a channel number, the music stream's one past them included.
+void halt(int ch) {
+    if (ch == kChannels)
+        Mix_HaltMusic();
+    else
+        Mix_HaltChannel(ch);
+}
+void pause_channel(int ch) {
+    if (ch == kChannels)
+        Mix_PauseMusic();
+    else
+        Mix_Pause(ch);
+}
+void resume_channel(int ch) {
+    if (ch == kChannels)
+        Mix_ResumeMusic();
+    else
+        Mix_Resume(ch);
+}
+void set_volume(int ch, int v) {
+    if (ch == kChannels)
+        Mix_VolumeMusic(v);
+    else
+        Mix_Volume(ch, v);
+}
+bool sounding(int ch) {
+    return (ch == kChannels ? Mix_PlayingMusic() : Mix_Playing(ch)) != 0;
+}
+}  // namespace
 
 void SdlAudio::release(int ch) {
     channels_[size_t(ch)] = Channel{};
 }
 
 void SdlAudio::play(AudioSource& s) {
+    if (!opened_ && !s.clip.empty()) {
+        std::erase_if(waiting_, [&](const Waiting& w) { return w.src == &s; });
+        waiting_.push_back(Waiting{&s, s.owner ? s.owner->id : ObjectId{}});
+        return;
+    }
     if (!open_ || s.clip.empty()) return;
     if (int ch = channel_of(s); ch >= 0) {
-        Mix_HaltChannel(ch);
+        halt(ch);
         release(ch);
     }
     s.channel = -1;
     // While the window is away, one-shot effects are dropped; loops wait for its return.
     if (all_paused_ && !s.loop) return;
-    Mix_Chunk* c = chunk(s.clip);
-    if (!c) return;
     int vol = volume_for(s.volume, s.music);
-    int ch = Mix_PlayChannel(-1, c, s.loop ? -1 : 0);
+    int ch = start(s);
     if (ch < 0 || ch >= int(channels_.size())) return;
-    Mix_Volume(ch, vol);
-    if (all_paused_) Mix_Pause(ch);
+    set_volume(ch, vol);
+    if (all_paused_) pause_channel(ch);
     channels_[size_t(ch)] =
         Channel{&s, s.owner ? s.owner->id : ObjectId{}, false, s.music, s.volume, vol};
     s.channel = ch;
 }
 
 void SdlAudio::stop(AudioSource& s) {
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.src == &s; });
     if (int ch = channel_of(s); ch >= 0) {
-        Mix_HaltChannel(ch);
+        halt(ch);
         release(ch);
     }
     s.channel = -1;
@@ -200,7 +285,7 @@ void SdlAudio::stop(AudioSource& s) {
 
 void SdlAudio::pause(AudioSource& s) {
     if (int ch = channel_of(s); ch >= 0) {
-        Mix_Pause(ch);
+        pause_channel(ch);
         channels_[size_t(ch)].paused = true;
     }
 }
@@ -208,7 +293,7 @@ void SdlAudio::pause(AudioSource& s) {
 void SdlAudio::resume(AudioSource& s) {
     if (int ch = channel_of(s); ch >= 0) {
         channels_[size_t(ch)].paused = false;
-        if (!all_paused_) Mix_Resume(ch);
+        if (!all_paused_) resume_channel(ch);
     }
 }
 
@@ -219,16 +304,16 @@ void SdlAudio::pause_all(bool paused) {
         const Channel& c = channels_[size_t(ch)];
         if (!c.src) continue;
         if (paused)
-            Mix_Pause(ch);
+            pause_channel(ch);
         else if (!c.paused)
-            Mix_Resume(ch);
+            resume_channel(ch);
     }
 }
 
-bool SdlAudio::source_alive(const Channel& c) const {
-    if (!c.owner.valid()) return true;  // a source made in code, without an object
-    ObjectData* d = e_.data(c.owner);
-    return d && !d->dead && d->audio.get() == c.src;
+bool SdlAudio::source_alive(ObjectId owner, const AudioSource* src) const {
+    if (!owner.valid()) return true;  // a source made in code, without an object
+    ObjectData* d = e_.data(owner);
+    return d && !d->dead && d->audio.get() == src;
 }
 
 void SdlAudio::update() {
@@ -236,18 +321,18 @@ void SdlAudio::update() {
     for (int ch = 0; ch < int(channels_.size()); ++ch) {
         Channel& c = channels_[size_t(ch)];
         if (!c.src) continue;
-        if (!Mix_Playing(ch)) {
+        if (!sounding(ch)) {
             release(ch);
-        } else if (!source_alive(c)) {
+        } else if (!source_alive(c.owner, c.src)) {
             // Its object went away (destroyed, or the scene unloaded): a loop must not go on.
-            Mix_HaltChannel(ch);
+            halt(ch);
             release(ch);
         } else {
             // A source on a living object is read again (its volume may be tweened).
             if (c.owner.valid()) c.base = c.src->volume;
             int v = volume_for(c.base, c.music);
             if (v == c.volume) continue;
-            Mix_Volume(ch, v);
+            set_volume(ch, v);
             c.volume = v;
         }
     }

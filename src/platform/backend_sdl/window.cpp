@@ -618,6 +618,7 @@ bool WindowRun::step() {
             // sharp now and drawn again.
             draw->set_art_scale(1);
             prepare_after = true;
+            if (o.after_first_picture) o.after_first_picture();
         }
     }
     if (prepare_after) draw->prepare(e, e.camera);

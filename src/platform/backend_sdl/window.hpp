@@ -3,6 +3,7 @@
 // one pointer, the Back key, audio paused while the window is away.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct WindowOptions {
     size_t art_budget = kDefaultArtBudget;  // bytes of rasterised art kept
     /// Stops after that many frames (0: until the window closes or the game quits).
     int64_t max_frames = 0;
+    /// Called once the first picture is shown (the sound device is opened then, not before).
+    std::function<void()> after_first_picture;
 };
 
 /// Keeps frames from coming faster than the display shows them. A present that waits for the
