@@ -214,9 +214,14 @@ std::vector<std::string> preferred_locales() {
     std::vector<std::string> tags;
     SDL_Locale* list = SDL_GetPreferredLocales();
     if (!list) return tags;
-    for (const SDL_Locale* l = list; l->language; ++l)
-        tags.push_back(std::string(l->language) +
-                       (l->country ? "-" + std::string(l->country) : ""));
+    for (const SDL_Locale* l = list; l->language; ++l) {
+        std::string tag = l->language;
+        if (l->country) {
+            tag += '-';
+            tag += l->country;
+        }
+        tags.push_back(std::move(tag));
+    }
     SDL_free(list);
     return tags;
 }
