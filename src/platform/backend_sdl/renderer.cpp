@@ -405,6 +405,7 @@ struct Renderer::Impl {
             if (it->w != w || it->h != h) continue;
             SDL_Texture* tex = it->tex;
             spare_stretches.erase(it);
+            ++stats.stretch_reused;
             return tex;
         }
         return SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
