@@ -518,12 +518,16 @@ TEST(KeptStretches, EveryShippedSceneLooksTheSameAtPhoneSize) {
     test::TestEngine t;
     Offscreen kept(1080, 1920, t.e.data_dir), afresh(1080, 1920, t.e.data_dir);
     afresh.renderer().keep_stretches(false);
-    int from_stretch = 0;
+    int from_stretch = 0, reused = 0;
     compare_on_every_scene(t, kept, afresh, 2, 20, [&] {
         from_stretch += kept.renderer().stats().from_stretch;
+        reused += kept.renderer().stats().stretch_reused;
         EXPECT_EQ(afresh.renderer().stats().from_stretch, 0);
     });
     EXPECT_GT(from_stretch, int(t.e.build_order().size())) << "the backgrounds are kept";
+    // A scene's background goes into the texture the last scene's left, its old pixels all
+    // stretched over.
+    EXPECT_GT(reused, 0);
 
     // As the window draws: a kept stretch composed into the still layer.
     Offscreen layered(1080, 1920, t.e.data_dir);

@@ -163,8 +163,7 @@ using art::scale_bucket;
 /// Runs fn(0) .. fn(n - 1) on up to kMaxWorkers threads (this one among them).
 template <class F>
 void in_parallel(size_t n, F&& fn) {
-    size_t workers =
-        std::min<size_t>({n, kMaxWorkers, worker_threads()});
+    size_t workers = std::min<size_t>({n, kMaxWorkers, worker_threads()});
     if (workers <= 1) {
         for (size_t i = 0; i < n; ++i) fn(i);
         return;
@@ -291,6 +290,17 @@ struct Renderer::Impl {
         uint64_t used = 0;
     };
     std::unordered_map<SDL_Texture*, Stretched> stretched;
+    /// Kept stretches whose art moved or left, held a while for the next one of their size:
+    /// a scene's background is mostly stretched to the size the last one was, and a texture
+    /// taken again is neither allocated nor cleared (the stretch overwrites every pixel).
+    struct Spare {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t since = 0;
+    };
+    std::vector<Spare> spare_stretches;
+    static constexpr size_t kSpareStretches = 2;
+    static constexpr uint64_t kSpareFrames = 600;  // ten seconds at 60 frames a second
     bool software = false;
     bool stretches_kept = true;
     float ppu = 0;
@@ -369,13 +379,47 @@ struct Renderer::Impl {
     void drop_stretched(SDL_Texture* of) {
         auto it = stretched.find(of);
         if (it == stretched.end()) return;
-        SDL_DestroyTexture(it->second.tex);
+        spare_stretch(it->second.tex);
         stretched.erase(it);
+    }
+
+    /// Holds a kept stretch's texture for the next stretch of its size, the oldest held one
+    /// going when there are too many.
+    void spare_stretch(SDL_Texture* tex) {
+        if (!tex) return;
+        Spare s{tex, 0, 0, draw_no};
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &s.w, &s.h) != 0) {
+            SDL_DestroyTexture(tex);
+            return;
+        }
+        if (spare_stretches.size() >= kSpareStretches) {
+            SDL_DestroyTexture(spare_stretches.front().tex);
+            spare_stretches.erase(spare_stretches.begin());
+        }
+        spare_stretches.push_back(s);
+    }
+
+    /// A target texture of w x h for a kept stretch: a held one of that size, else a new one.
+    SDL_Texture* stretch_texture(int w, int h) {
+        for (auto it = spare_stretches.begin(); it != spare_stretches.end(); ++it) {
+            if (it->w != w || it->h != h) continue;
+            SDL_Texture* tex = it->tex;
+            spare_stretches.erase(it);
+            ++stats.stretch_reused;
+            return tex;
+        }
+        return SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    }
+
+    void drop_spare_stretches() {
+        for (const Spare& s : spare_stretches) SDL_DestroyTexture(s.tex);
+        spare_stretches.clear();
     }
 
     void drop_all_stretched() {
         for (auto& [k, t] : stretched) SDL_DestroyTexture(t.tex);
         stretched.clear();
+        drop_spare_stretches();
     }
 
     void clear() {
@@ -1307,10 +1351,9 @@ struct Renderer::Impl {
             return false;
         Stretched& st = stretched[t.tex];
         if (!st.tex || !SDL_RectEquals(&st.src, &src) || st.dst.w != dst.w || st.dst.h != dst.h) {
-            if (st.tex) SDL_DestroyTexture(st.tex);
+            spare_stretch(st.tex);
             st = {};
-            st.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dst.w,
-                                       dst.h);
+            st.tex = stretch_texture(dst.w, dst.h);
             if (!st.tex) {
                 stretched.erase(t.tex);
                 return false;
@@ -1493,12 +1536,17 @@ struct Renderer::Impl {
         // drawn in part may leave out art that stays).
         for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
             if (draw_no - it->second.used > 1) {
-                SDL_DestroyTexture(it->second.tex);
+                spare_stretch(it->second.tex);
                 it = stretched.erase(it);
             } else {
                 ++it;
             }
         }
+        std::erase_if(spare_stretches, [&](const Spare& s) {
+            if (draw_no - s.since <= kSpareFrames) return false;
+            SDL_DestroyTexture(s.tex);
+            return true;
+        });
         if (++draw_no % 60 != 0) return;
         for (auto it = svg.begin(); it != svg.end();) {
             // Textures made for another window size go once they have not been used a while.

@@ -32,8 +32,9 @@ struct RenderStats {
     /// The frame would have drawn what the target shows already, so nothing was drawn (only
     /// with skip_unchanged_frames; the other counts are the last drawn frame's).
     bool skipped = false;
-    int from_layer = 0;    // items copied from the still layer rather than drawn
-    int from_stretch = 0;  // art stretched past the target, copied from its kept stretch
+    int from_layer = 0;      // items copied from the still layer rather than drawn
+    int from_stretch = 0;    // art stretched past the target, copied from its kept stretch
+    int stretch_reused = 0;  // kept stretches made in a texture a former one left
     /// Drawing only what changed: the rectangles drawn again (0: the whole frame, or nothing
     /// changed) and the pixels they cover (the whole target's when drawn whole).
     int rects = 0;
