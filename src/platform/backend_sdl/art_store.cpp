@@ -121,6 +121,44 @@ SDL_Surface* to_argb(SDL_Surface* s) {
 
 }  // namespace
 
+namespace {
+
+/// The smallest rectangle of an ARGB8888 surface holding every pixel with some alpha; the
+/// see-through margins are looked at from the edges in, so a picture without any costs a row
+/// and a column.
+SDL_Rect visible_part(const SDL_Surface* s) {
+    auto alpha = [&](int x, int y) {
+        return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                size_t(y) * s->pitch)[x] >>
+                24) != 0;
+    };
+    auto row_seen = [&](int y) {
+        for (int x = 0; x < s->w; ++x)
+            if (alpha(x, y)) return true;
+        return false;
+    };
+    int top = 0, bottom = s->h;
+    while (top < bottom && !row_seen(top)) ++top;
+    if (top == bottom) return {0, 0, 0, 0};
+    while (!row_seen(bottom - 1)) --bottom;
+    auto column_seen = [&](int x) {
+        for (int y = top; y < bottom; ++y)
+            if (alpha(x, y)) return true;
+        return false;
+    };
+    int left = 0, right = s->w;
+    while (!column_seen(left)) ++left;
+    while (!column_seen(right - 1)) --right;
+    return {left, top, right - left, bottom - top};
+}
+
+/// The part of a w×h picture of one colour that shows: all of it, or none when it is clear.
+SDL_Rect flat_visible(uint32_t argb, int w, int h) {
+    return (argb >> 24) ? SDL_Rect{0, 0, w, h} : SDL_Rect{0, 0, 0, 0};
+}
+
+}  // namespace
+
 Ready finish(SDL_Surface* s) {
     Ready t;
     SDL_Surface* conv = s ? to_argb(s) : nullptr;
@@ -142,6 +180,9 @@ Ready finish(SDL_Surface* s) {
     t.h = conv->h;
     t.opaque = opaque;
     t.first = first;
+    t.visible = opaque ? SDL_Rect{0, 0, t.w, t.h}
+                : flat ? flat_visible(first, t.w, t.h)
+                       : visible_part(conv);
     if (flat) {
         // One colour all over (a shade, a plain card): filled, not copied, and kept small.
         t.flat = true;
@@ -167,6 +208,7 @@ Ready swatch(uint32_t argb, int w, int h) {
     t = finish(s);
     t.w = w;
     t.h = h;
+    t.visible = flat_visible(argb, w, h);
     return t;
 }
 

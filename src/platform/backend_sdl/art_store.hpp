@@ -54,15 +54,16 @@ void rasterise(Band& b);
 /// The bands put together into one surface (the bands are freed); null when one failed.
 SDL_Surface* join_bands(std::vector<Band>& bands, int w, int h, std::string& error);
 
-/// Pixels ready for a texture: ARGB8888, whether every pixel is opaque, and whether the art is
-/// one colour all over (give or take the rounding of an edge), in which case the surface is a
-/// small swatch of that colour and w×h the picture's size.
+/// Pixels ready for a texture: ARGB8888, whether every pixel is opaque, the part of it that is
+/// not wholly see-through, and whether the art is one colour all over (give or take the rounding of
+/// an edge), in which case the surface is a small swatch of that colour and w×h the picture's size.
 struct Ready {
     SDL_Surface* surface = nullptr;
     int w = 0, h = 0;
     bool opaque = false, flat = false;
-    uint32_t first = 0;  // the colour of the first pixel, 0xAARRGGBB
-    std::string error;   // why there is no surface
+    uint32_t first = 0;            // the colour of the first pixel, 0xAARRGGBB
+    SDL_Rect visible{0, 0, 0, 0};  // the part not wholly see-through, of w×h (empty: none)
+    std::string error;             // why there is no surface
 };
 /// Converts and looks the surface over (it is taken and freed).
 Ready finish(SDL_Surface* s);

@@ -504,13 +504,7 @@ struct Renderer::Impl {
         t.w = rd.w;
         t.h = rd.h;
         t.opaque = rd.opaque;
-        const SDL_Rect whole{0, 0, t.w, t.h};
-        if (rd.opaque)
-            t.visible = whole;
-        else if (rd.flat)
-            t.visible = (rd.first >> 24) ? whole : SDL_Rect{0, 0, 0, 0};
-        else
-            t.visible = visible_part(rd.surface);
+        t.visible = rd.visible;
         if (rd.flat) {
             t.flat = true;
             t.flat_color = {Uint8(rd.first >> 16), Uint8(rd.first >> 8), Uint8(rd.first),
@@ -521,35 +515,6 @@ struct Renderer::Impl {
         if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         t.bytes = t.tex ? (t.flat ? 4 * 4 * 4 : size_t(t.w) * size_t(t.h) * 4) : 0;
         return t;
-    }
-
-    /// The smallest rectangle of an ARGB8888 surface holding every pixel with some alpha; the
-    /// see-through margins are looked at from the edges in, so a picture without any costs a
-    /// row and a column.
-    static SDL_Rect visible_part(const SDL_Surface* s) {
-        auto alpha = [&](int x, int y) {
-            return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                    size_t(y) * s->pitch)[x] >>
-                    24) != 0;
-        };
-        auto row_seen = [&](int y) {
-            for (int x = 0; x < s->w; ++x)
-                if (alpha(x, y)) return true;
-            return false;
-        };
-        int top = 0, bottom = s->h;
-        while (top < bottom && !row_seen(top)) ++top;
-        if (top == bottom) return {0, 0, 0, 0};
-        while (!row_seen(bottom - 1)) --bottom;
-        auto column_seen = [&](int x) {
-            for (int y = top; y < bottom; ++y)
-                if (alpha(x, y)) return true;
-            return false;
-        };
-        int left = 0, right = s->w;
-        while (!column_seen(left)) ++left;
-        while (!column_seen(right - 1)) --right;
-        return {left, top, right - left, bottom - top};
     }
 
     /// Where the part of t that is not wholly see-through lands when t is copied 1:1 on dst.
