@@ -115,6 +115,14 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.h) r.h.destroy();
     routines_.clear();
+    // Behaviours first, as a destroyed object loses them, then the objects themselves.
+    for (ObjectData* d : slots_)
+        if (d) d->behaviours.clear();
+    for (ObjectData*& d : slots_)
+        if (d) {
+            d->~ObjectData();
+            d = nullptr;
+        }
     if (g_current == this) g_current = nullptr;
 }
 
@@ -132,12 +140,14 @@ ObjectData* Engine::alloc() {
         free_.pop_back();
     } else {
         idx = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
+        slots_.push_back(nullptr);
         gens_.push_back(0);
+        if (idx / kSlotsPerBlock >= blocks_.size())
+            blocks_.push_back(std::make_unique<SlotBlock>());
     }
     const uint32_t gen = ++gens_[idx];
-    slots_[idx] = std::make_unique<ObjectData>();
-    auto* d = slots_[idx].get();
+    auto* d = new (blocks_[idx / kSlotsPerBlock]->bytes[idx % kSlotsPerBlock]) ObjectData();
+    slots_[idx] = d;
     d->id = {idx, gen};
     d->serial = next_serial_++;
     d->scene_gen = scene_gen_;
@@ -154,6 +164,13 @@ void Engine::unindex_name(ObjectData& d) {
     if (it == names_.end()) return;
     std::erase(it->second, d.id);
     if (it->second.empty()) names_.erase(it);
+}
+
+void Engine::reindex_names() {
+    names_.clear();
+    for (auto id : order_)
+        if (auto* d = data(id)) index_name(*d);
+    names_stale_ = false;
 }
 
 void Engine::rename(Obj o, const std::string& name) {
@@ -224,7 +241,7 @@ std::vector<ObjectData*> Engine::objects() const {
     out.reserve(order_.size());
     for (auto id : order_) {
         if (id.index >= slots_.size()) continue;
-        auto* d = slots_[id.index].get();
+        auto* d = slots_[id.index];
         if (d && d->id == id && !d->dead) out.push_back(d);
     }
     return out;
@@ -637,19 +654,23 @@ void Engine::destroy_now(ObjectId id, bool parent_going) {
         }
         stop_routines(b.get());
     }
-    for (auto& p : pressed_)
-        if (p.obj == id) p.b = nullptr;
-    std::erase_if(pressed_, [](const Pressed& p) { return p.b == nullptr; });
-    std::erase_if(pending_start_, [&](Behaviour* b) { return b->owner_ == id; });
-    std::erase_if(pending_detach_, [&](Behaviour* b) { return b->owner_ == id; });
+    // Only an object with behaviours can be pressed, waiting to start or to be detached.
+    if (!d->behaviours.empty()) {
+        for (auto& p : pressed_)
+            if (p.obj == id) p.b = nullptr;
+        std::erase_if(pressed_, [](const Pressed& p) { return p.b == nullptr; });
+        std::erase_if(pending_start_, [&](Behaviour* b) { return b->owner_ == id; });
+        std::erase_if(pending_detach_, [&](Behaviour* b) { return b->owner_ == id; });
+    }
     tweens.target_gone();
     if (d->audio && audio_backend) audio_backend->stop(*d->audio);
     if (auto* p = data(d->parent); p && !parent_going) std::erase(p->children, id);
-    unindex_name(*d);
+    if (!names_stale_) unindex_name(*d);
     d->dead = true;
     sweep_routines();
-    slots_[id.index]->behaviours.clear();
-    slots_[id.index].reset();
+    d->behaviours.clear();
+    d->~ObjectData();
+    slots_[id.index] = nullptr;
     free_.push_back(id.index);
 }
 

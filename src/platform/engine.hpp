@@ -123,14 +123,14 @@ public:
     ObjectData* data(ObjectId id) {
         return id.index < slots_.size() && slots_[id.index] && slots_[id.index]->id.gen == id.gen &&
                        !slots_[id.index]->dead
-                   ? slots_[id.index].get()
+                   ? slots_[id.index]
                    : nullptr;
     }
     /// Every living object, in creation order (for drawing and inspection).
     std::vector<ObjectData*> objects() const;
     /// Asks the CPU to fetch an object's first cache line ahead of its use (busy loops).
     void prefetch(ObjectId id) const {
-        if (id.index < slots_.size()) __builtin_prefetch(slots_[id.index].get(), 1);
+        if (id.index < slots_.size()) __builtin_prefetch(slots_[id.index], 1);
     }
 
     Behaviour* attach(Obj o, const ClassDesc* d);
@@ -263,8 +263,16 @@ private:
     ObjectData* alloc();
     Obj copy_tree(ObjectData& src, Obj parent, std::vector<std::pair<ObjectId, ObjectId>>& map);
 
-    std::vector<std::unique_ptr<ObjectData>> slots_;  // empty where the object was destroyed
-    std::vector<uint32_t> gens_;                      // by slot: the generation last handed out
+    // Objects live in blocks of slots side by side, made as the count grows and kept for the
+    // engine's life: a scene's objects lie close together in memory (the tween phase walks
+    // them), and a scene change neither frees nor allocates them one by one.
+    static constexpr uint32_t kSlotsPerBlock = 256;
+    struct SlotBlock {
+        alignas(ObjectData) std::byte bytes[kSlotsPerBlock][sizeof(ObjectData)];
+    };
+    std::vector<std::unique_ptr<SlotBlock>> blocks_;
+    std::vector<ObjectData*> slots_;  // null where the object was destroyed
+    std::vector<uint32_t> gens_;      // by slot: the generation last handed out
     std::vector<uint32_t> free_;
     std::vector<ObjectId> order_;  // creation order; dead entries swept at the end of frames
     // Looked up by string_view without making a string (names are looked up every frame).
@@ -275,6 +283,10 @@ private:
         }
     };
     std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> names_;
+    // While a scene change destroys most objects at once, the names are not forgotten one by
+    // one: the index is made again from the objects left (lookups skip the dead meanwhile).
+    bool names_stale_ = false;
+    void reindex_names();
     uint64_t next_serial_ = 1;
     std::set<std::string> missing_logged_;
 

@@ -747,8 +747,12 @@ bool Engine::install_scene(const void* root_ptr, const std::string& label, const
         auto* d = data(id);
         if (d && !d->survives && d->scene_gen <= old_gen && !data(d->parent)) old.push_back(id);
     }
+    // The old scene's names are not forgotten one by one: the index is made again from the
+    // objects left (the new scene and the survivors) once they are gone.
+    names_stale_ = !old.empty();
     for (auto id : old) destroy_now(id);
     std::erase_if(order_, [this](ObjectId id) { return data(id) == nullptr; });
+    if (names_stale_) reindex_names();
     tweens.sweep();
     // Destroys asked for outside a frame (a load at start-up or in a test) still happen to the
     // survivors; the rest went with the old scene.

@@ -245,6 +245,28 @@ TEST_F(EngineTest, FindSeesOnlyActiveObjectsAndPrefersTheSceneOverSurvivors) {
     EXPECT_EQ(t.e.find_all("keep").size(), 2u);
 }
 
+// The name index is made again at a scene change: the old scene's names are gone for good,
+// and what has the same name is found in creation order, survivors first.
+TEST_F(EngineTest, ASceneChangeLeavesTheNamesOfTheNewSceneAndTheSurvivorsOnly) {
+    ASSERT_TRUE(t.load_json(R"({"objects": [
+        {"name": "keep", "survive": true, "children": [{"name": "cup"}]},
+        {"name": "cup"}, {"name": "bowl", "children": [{"name": "spoon"}]}]})"));
+    ASSERT_TRUE(
+        t.load_json(R"({"objects": [{"name": "cup"}, {"name": "spoon", "active": false}]})"));
+    EXPECT_TRUE(t.e.find_all("bowl").empty());
+    ASSERT_EQ(t.e.find_all("cup").size(), 2u);
+    EXPECT_EQ(t.e.find_all("cup")[0].parent().name(), "keep");
+    EXPECT_FALSE(t.e.find_all("cup")[1].parent());
+    ASSERT_EQ(t.e.find_all("spoon").size(), 1u);
+    EXPECT_FALSE(t.e.find_all("spoon")[0].active_self());
+    // A renamed and a new object are found, the old name no longer.
+    t.e.rename(t.e.find_all("cup")[1], "mug");
+    t.e.create("plate");
+    EXPECT_EQ(t.e.find_all("cup").size(), 1u);
+    EXPECT_TRUE(t.e.try_find("mug"));
+    EXPECT_TRUE(t.e.try_find("plate"));
+}
+
 TEST_F(EngineTest, SceneLoadIsDeferredToTheEndOfTheFrame) {
     ASSERT_TRUE(t.load_json(R"({"name": "one", "objects": [{"name": "a"}]})"));
     t.e.load_scene("fixtures/engine_empty.json");
