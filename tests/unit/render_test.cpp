@@ -583,8 +583,9 @@ TEST(ArtBudget, ArtBeyondTheBudgetIsLetGoAndMadeAgainTheSame) {
         Image img = enter(bounded);
         if (first.rgba.empty()) first = img;
         const RenderStats& st = bounded.renderer().stats();
-        EXPECT_LE(st.cached_bytes, std::max(kBudget, st.in_use_bytes));
-        EXPECT_GT(st.in_use_bytes, 0u);
+        // Past the budget only what the frame drew stays.
+        EXPECT_LE(st.cached_bytes, std::max(kBudget, st.drawn_bytes));
+        EXPECT_GT(st.drawn_bytes, 0u);
         Image same = enter(unbounded);
         EXPECT_TRUE(img.rgba == same.rgba) << "kept or not, the art draws the same";
     }
@@ -595,6 +596,30 @@ TEST(ArtBudget, ArtBeyondTheBudgetIsLetGoAndMadeAgainTheSame) {
     Image again = enter(bounded);
     EXPECT_GT(made, 0);
     EXPECT_TRUE(again.rgba == first.rgba);
+}
+
+TEST_F(RenderTest, ALookNotShownGoesPastTheBudgetAndComesBackWhenShown) {
+    Obj cup = square("cup", {3, 3}, {}, "disc.svg");
+    cup.data()->sprite->sprites.push_back(
+        SpriteInfo{"cup_2", fixture("halves.svg"), {3, 3}, {0.5f, 0.5f}});
+    Offscreen kept(kW, kH, t.e.data_dir);
+    kept.renderer().set_cache_budget(SIZE_MAX);
+    off.renderer().set_cache_budget(0);
+    Camera cam = t.e.camera;
+    cam.screen_w = kW;
+    cam.screen_h = kH;
+    for (Offscreen* o : {&off, &kept}) {
+        o->renderer().prepare(t.e, cam);  // a scene's start makes every look it can show
+        o->render(t.e);
+    }
+    const RenderStats& st = off.renderer().stats();
+    EXPECT_EQ(st.cached_bytes, st.drawn_bytes) << "only the look on show is kept";
+    EXPECT_LT(st.cached_bytes, kept.renderer().stats().cached_bytes);
+    cup.data()->sprite->set_index(1);
+    Image shown = draw();
+    kept.render(t.e);
+    EXPECT_EQ(st.rasterised, 1) << "made again when it is shown";
+    EXPECT_TRUE(shown.rgba == kept.image().rgba);
 }
 
 TEST_F(RenderTest, AFrameThatChangesNothingIsNotDrawnAndAnyChangeIsDrawn) {
@@ -1041,6 +1066,9 @@ TEST_F(RenderTest, AMaskedGroupIsDrawnAfreshWhenOneOfItsPiecesChanges) {
     bite.sprite().order = 1;
     EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed));
     EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed)) << "drawn again unchanged";
+    // Unchanged, only the group's result is kept, not the frame-sized target it was drawn on.
+    EXPECT_GT(off.renderer().stats().mask_bytes, 0u);
+    EXPECT_LT(off.renderer().stats().mask_bytes, size_t(kW) * kH * 4);
     bite.set_position({-0.5f, 0, 0});
     Image moved = draw();
     EXPECT_TRUE(near(moved, kCx + 50, kCy, kGreen)) << "the bite has moved on";

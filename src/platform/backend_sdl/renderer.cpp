@@ -238,6 +238,7 @@ struct Renderer::Impl {
         std::string key, file;
         int w = 0, h = 0;
         bool draft = false;  // made smaller than it is drawn, for the first picture
+        bool shown = true;   // an object shows it now (else it can only show it)
         std::optional<uint32_t> flat;
         const std::string* text = nullptr;  // the SVG; null when the file is missing
         std::vector<art::Band> bands;       // none when the file is missing, flat or on disk
@@ -280,7 +281,7 @@ struct Renderer::Impl {
     };
     std::unordered_map<uint32_t, Wash> washes;  // by colour
     std::set<std::string> reported;
-    uint64_t draw_no = 0;
+    uint64_t draw_no = 1;  // frames drawn, from 1: 0 marks art no frame has drawn
     /// Art drawn stretched past the target in software, kept stretched at the size it is
     /// drawn: what SDL would otherwise stretch into two frame-sized scratch surfaces it makes
     /// and frees at every copy. One per source texture, made again when the stretch changes.
@@ -315,6 +316,7 @@ struct Renderer::Impl {
     int mask_out_w = 0, mask_out_h = 0;
     std::vector<uint8_t> mask_alpha, mask_pixels;
     std::vector<float> mask_signature;  // of the group mask_out holds
+    uint64_t mask_made = 0;             // the frame a group was last drawn through mask_target
     std::vector<SDL_Rect> clips;
     std::unordered_map<uint32_t, int> content_clip;  // object index -> clip of its subtree
     int clip_set = -2;
@@ -552,18 +554,22 @@ struct Renderer::Impl {
 
     /// Queues the SVG at w×h unless it is cached or queued already.
     /// needed: a living object can show it (the art pass under way found it); draft: made
-    /// smaller than it is drawn, for the first picture.
+    /// smaller than it is drawn, for the first picture; shown: an object shows it now (else it
+    /// is only one of the looks it can take, and does not count as drawn in this frame).
     void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool needed = false,
-              bool draft = false) {
+              bool draft = false, bool shown = true) {
         std::string key = texture_key(file, w, h);
         auto it = svg.find(key);
         if (it != svg.end()) {
-            it->second.used = draw_no;
+            if (shown) it->second.used = draw_no;
             if (needed) it->second.needed = need_pass;
             return;
         }
-        for (const Job& j : jobs)
-            if (j.key == key) return;
+        for (Job& j : jobs)
+            if (j.key == key) {
+                j.shown = j.shown || shown;
+                return;
+            }
         const SvgFile& f = svg_file(file);
         Job j;
         j.key = std::move(key);
@@ -571,6 +577,7 @@ struct Renderer::Impl {
         j.w = w;
         j.h = h;
         j.draft = draft;
+        j.shown = shown;
         if (f.ok) {
             j.flat = f.flat;
             j.text = &f.text;
@@ -630,14 +637,14 @@ struct Renderer::Impl {
             }
             if (!t.tex && j.text)
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
-            add_texture(std::move(j.key), t, j.draft);
+            add_texture(std::move(j.key), t, j.draft, j.shown);
         }
         jobs.clear();
     }
 
-    void add_texture(std::string key, Tex t, bool draft = false) {
+    void add_texture(std::string key, Tex t, bool draft = false, bool shown = true) {
         t.ppu = draft ? -1.0f : ppu;  // a draft is let go soon after it is left
-        t.used = draw_no;
+        t.used = shown ? draw_no : 0;
         t.needed = need_pass;
         svg_bytes += t.bytes;
         svg.emplace(std::move(key), t);
@@ -815,11 +822,15 @@ struct Renderer::Impl {
         const size_t target = kept > room ? kept - room : 0;
         if (svg_bytes <= target) return;
         if (needed_gen != en.scene_generation()) mark_needed(en);
-        std::vector<std::pair<uint64_t, const std::string*>> idle;
+        // First art nothing shows any more, then art a living object could show but the
+        // frame did not draw (the other looks of a collection, a hidden panel): it is made
+        // again, from the disk cache or the SVG, when it is shown. What the frame drew and what
+        // was made for the coming scene stay.
+        std::vector<std::tuple<bool, uint64_t, const std::string*>> idle;
         for (const auto& [key, t] : svg)
-            if (!in_use(t)) idle.emplace_back(t.used, &key);
+            if (t.used != draw_no && !t.ahead) idle.emplace_back(in_use(t), t.used, &key);
         std::sort(idle.begin(), idle.end());
-        for (const auto& [used, key] : idle) {
+        for (const auto& [could_show, used, key] : idle) {
             if (svg_bytes <= target) break;
             drop_svg(svg.find(*key));
         }
@@ -1127,9 +1138,7 @@ struct Renderer::Impl {
         if (!SDL_IntersectRect(&area, &seen, &box)) return;
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
-        if (!ensure_texture(mask_target, mask_target_w, mask_target_h, out_w, out_h,
-                            SDL_TEXTUREACCESS_TARGET) ||
-            !ensure_texture(mask_out, mask_out_w, mask_out_h, box.w, box.h,
+        if (!ensure_texture(mask_out, mask_out_w, mask_out_h, box.w, box.h,
                             SDL_TEXTUREACCESS_STREAMING))
             return;
 
@@ -1141,7 +1150,13 @@ struct Renderer::Impl {
             SDL_RenderCopy(r, mask_out, &part, &box);
             return;
         }
+        if (!ensure_texture(mask_target, mask_target_w, mask_target_h, out_w, out_h,
+                            SDL_TEXTUREACCESS_TARGET)) {
+            mask_signature.clear();
+            return;
+        }
         mask_signature = std::move(sig);
+        mask_made = draw_no;
 
         SDL_Texture* before = SDL_GetRenderTarget(r);
         const int clip_before = clip_set;
@@ -1497,6 +1512,13 @@ struct Renderer::Impl {
     }
 
     void evict(bool whole_frame) {
+        // A group that stays as it is needs only its result (mask_out, or the still layer it
+        // is in): the frame-sized target it was drawn on goes until a group changes again.
+        if (mask_target && mask_made != draw_no) {
+            SDL_DestroyTexture(mask_target);
+            mask_target = nullptr;
+            mask_target_w = mask_target_h = 0;
+        }
         // A stretch not drawn in the last whole frame goes: its art moved or left (a frame
         // drawn in part may leave out art that stays).
         for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
@@ -2088,9 +2110,13 @@ struct Renderer::Impl {
         trim(en);
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;
-        for (const auto& [key, t] : svg)
+        for (const auto& [key, t] : svg) {
             if (in_use(t)) stats.in_use_bytes += t.bytes;
+            if (t.used == draw_no) stats.drawn_bytes += t.bytes;
+        }
         evict(!partly);
+        stats.mask_bytes = (mask_target ? size_t(mask_target_w) * size_t(mask_target_h) * 4 : 0) +
+                           (mask_out ? size_t(mask_out_w) * size_t(mask_out_h) * 4 : 0);
         e = nullptr;
     }
 
@@ -2102,14 +2128,16 @@ struct Renderer::Impl {
         follow_prefetch(en);
         release_scratch();
         // One art pass: what every living object can show is made, and marked as needed
-        // (what is made now is marked as it is made).
+        // (what is made now is marked as it is made); what it shows now counts as drawn.
         ++need_pass;
         needed_gen = en.scene_generation();
-        for (ObjectData* d : en.objects())
-            art_of(*d, en.world_matrix(*d), true,
-                   [&](const std::string& file, int w, int h, bool draft) {
-                       want(jobs, file, w, h, true, draft);
-                   });
+        for (ObjectData* d : en.objects()) {
+            const Affine m = en.world_matrix(*d);
+            for (const bool all : {false, true})
+                art_of(*d, m, all, [&](const std::string& file, int w, int h, bool draft) {
+                    want(jobs, file, w, h, true, draft, !all);
+                });
+        }
         make_all(jobs);
         trim(en);
         e = nullptr;

@@ -29,6 +29,11 @@ struct RenderStats {
     /// Of those, the bytes of art in use: drawn in the frame, or shown by an object of the
     /// scene, its survivors or the overlays (any sprite of their collections, their particles).
     size_t in_use_bytes = 0;
+    /// Of those, the bytes of the art the frame drew (the rest goes first beyond the budget).
+    size_t drawn_bytes = 0;
+    /// The textures a masked group is drawn with: its result, and while it changes the
+    /// frame-sized target it is drawn on.
+    size_t mask_bytes = 0;
     /// The frame would have drawn what the target shows already, so nothing was drawn (only
     /// with skip_unchanged_frames; the other counts are the last drawn frame's).
     bool skipped = false;
