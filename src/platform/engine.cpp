@@ -155,19 +155,77 @@ ObjectData* Engine::alloc() {
     return d;
 }
 
+namespace {
+uint64_t name_hash(std::string_view s) {
+    return std::hash<std::string_view>{}(s);
+}
+}  // namespace
+
+template <class F>
+void Engine::each_named(std::string_view name, F&& fn) {
+    if (name_slots_.empty()) return;
+    const size_t mask = name_slots_.size() - 1;
+    const uint64_t h = name_hash(name);
+    for (size_t i = h & mask; name_slots_[i].id.valid(); i = (i + 1) & mask) {
+        const NameSlot& s = name_slots_[i];
+        if (s.hash != h) continue;
+        ObjectData* d = data(s.id);
+        if (d && d->name == name && fn(s.id)) return;
+    }
+}
+
+void Engine::grow_names() {
+    std::vector<NameSlot> old(std::max<size_t>(64, name_slots_.size() * 2));
+    old.swap(name_slots_);
+    names_held_ = 0;
+    if (old.empty()) return;
+    // From an empty slot on, so that every run of slots is walked in its own order and the
+    // objects of one name keep theirs.
+    const size_t n = old.size(), mask = name_slots_.size() - 1;
+    size_t start = 0;
+    while (old[start].id.valid()) ++start;
+    for (size_t k = 1; k <= n; ++k) {
+        const NameSlot& s = old[(start + k) % n];
+        if (!s.id.valid() || !data(s.id)) continue;
+        size_t i = s.hash & mask;
+        while (name_slots_[i].id.valid()) i = (i + 1) & mask;
+        name_slots_[i] = s;
+        ++names_held_;
+    }
+}
+
 void Engine::index_name(ObjectData& d) {
-    names_[d.name].push_back(d.id);
+    if ((names_held_ + 1) * 2 > name_slots_.size()) grow_names();
+    const size_t mask = name_slots_.size() - 1;
+    const uint64_t h = name_hash(d.name);
+    size_t i = h & mask;
+    while (name_slots_[i].id.valid()) i = (i + 1) & mask;
+    name_slots_[i] = {h, d.id};
+    ++names_held_;
 }
 
 void Engine::unindex_name(ObjectData& d) {
-    auto it = names_.find(d.name);
-    if (it == names_.end()) return;
-    std::erase(it->second, d.id);
-    if (it->second.empty()) names_.erase(it);
+    if (name_slots_.empty()) return;
+    const size_t mask = name_slots_.size() - 1;
+    size_t i = name_hash(d.name) & mask;
+    while (name_slots_[i].id.valid() && name_slots_[i].id != d.id) i = (i + 1) & mask;
+    if (!name_slots_[i].id.valid()) return;
+    // The slots after it move up where their probe allows, so that no run has a hole.
+    for (size_t j = (i + 1) & mask; name_slots_[j].id.valid(); j = (j + 1) & mask) {
+        const size_t home = name_slots_[j].hash & mask;
+        // j may fill i unless its home lies cyclically in (i, j].
+        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (stays) continue;
+        name_slots_[i] = name_slots_[j];
+        i = j;
+    }
+    name_slots_[i] = {};
+    --names_held_;
 }
 
 void Engine::reindex_names() {
-    names_.clear();
+    std::fill(name_slots_.begin(), name_slots_.end(), NameSlot{});
+    names_held_ = 0;
     for (auto id : order_)
         if (auto* d = data(id)) index_name(*d);
     names_stale_ = false;
@@ -194,14 +252,15 @@ Obj Engine::create(const std::string& name, Obj parent) {
 }
 
 Obj Engine::try_find(std::string_view name) {
-    auto it = names_.find(name);
-    if (it == names_.end()) return {};
-    for (int pass = 0; pass < 2; ++pass)
-        for (auto id : it->second) {
-            auto* d = data(id);
-            if (d && d->survives == (pass == 1) && active_in_hierarchy(*d)) return Obj(this, id);
-        }
-    return {};
+    Obj found;
+    for (int pass = 0; pass < 2 && !found; ++pass)
+        each_named(name, [&](ObjectId id) {
+            ObjectData* d = data(id);
+            if (d->survives != (pass == 1) || !active_in_hierarchy(*d)) return false;
+            found = Obj(this, id);
+            return true;
+        });
+    return found;
 }
 
 bool Engine::screen_point(std::string_view name, Vec2& px) {
@@ -229,10 +288,10 @@ Obj Engine::find(std::string_view name) {
 
 std::vector<Obj> Engine::find_all(std::string_view name) {
     std::vector<Obj> out;
-    auto it = names_.find(name);
-    if (it == names_.end()) return out;
-    for (auto id : it->second)
-        if (data(id)) out.emplace_back(this, id);
+    each_named(name, [&](ObjectId id) {
+        out.emplace_back(this, id);
+        return false;
+    });
     return out;
 }
 

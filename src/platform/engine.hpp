@@ -275,18 +275,25 @@ private:
     std::vector<uint32_t> gens_;      // by slot: the generation last handed out
     std::vector<uint32_t> free_;
     std::vector<ObjectId> order_;  // creation order; dead entries swept at the end of frames
-    // Looked up by string_view without making a string (names are looked up every frame).
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
+    // Names to objects, looked up every frame: a flat table of ids probed linearly from the
+    // name's hash, at most half full. Objects of one name lie in one run of slots in the order
+    // they were indexed; a slot whose object is gone is passed over (and dropped when the
+    // table is made again). No allocation per object.
+    struct NameSlot {
+        uint64_t hash = 0;
+        ObjectId id;  // not valid: empty
     };
-    std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> names_;
+    std::vector<NameSlot> name_slots_;
+    size_t names_held_ = 0;
     // While a scene change destroys most objects at once, the names are not forgotten one by
     // one: the index is made again from the objects left (lookups skip the dead meanwhile).
     bool names_stale_ = false;
     void reindex_names();
+    void grow_names();
+    /// Calls fn(id) for every slot of that name whose object lives, in the order indexed, until
+    /// fn returns true.
+    template <class F>
+    void each_named(std::string_view name, F&& fn);
     uint64_t next_serial_ = 1;
     std::set<std::string> missing_logged_;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "support/test_support.hpp"
 
@@ -265,6 +266,52 @@ TEST_F(EngineTest, ASceneChangeLeavesTheNamesOfTheNewSceneAndTheSurvivorsOnly) {
     EXPECT_EQ(t.e.find_all("cup").size(), 1u);
     EXPECT_TRUE(t.e.try_find("mug"));
     EXPECT_TRUE(t.e.try_find("plate"));
+}
+
+// Many objects of few names (long runs of slots, the table growing several times), some
+// destroyed and some renamed in a seeded order: every name finds its living objects, in the
+// order they were named, as a plain list per name does.
+TEST_F(EngineTest, TheNameIndexAgreesWithAListPerNameThroughGrowthRemovalAndRenaming) {
+    const std::vector<std::string> names = {"", "s", "cup", "bite", "Container", "a", "b"};
+    std::map<std::string, std::vector<ObjectId>> want;
+    std::vector<Obj> living;
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto forget = [&](Obj o) {
+        auto& list = want[o.name()];
+        list.erase(std::find(list.begin(), list.end(), o.id()));
+    };
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            Obj o = t.e.create(names[next(uint32_t(names.size()))]);
+            want[o.name()].push_back(o.id());
+            living.push_back(o);
+        }
+        for (int i = 0; i < 40; ++i) {
+            const size_t k = next(uint32_t(living.size()));
+            Obj o = living[k];
+            living.erase(living.begin() + long(k));
+            forget(o);
+            if (next(2)) {
+                t.e.destroy(o);
+            } else {
+                const std::string to = names[next(uint32_t(names.size()))];
+                t.e.rename(o, to);
+                want[to].push_back(o.id());
+            }
+        }
+        t.frames(1);
+        for (const auto& n : names) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", name \"" + n + "\"");
+            std::vector<ObjectId> got;
+            for (Obj o : t.e.find_all(n)) got.push_back(o.id());
+            EXPECT_EQ(got, want[n]);
+        }
+    }
+    EXPECT_FALSE(t.e.try_find("nobody"));
 }
 
 TEST_F(EngineTest, SceneLoadIsDeferredToTheEndOfTheFrame) {
