@@ -32,11 +32,28 @@ struct Header {
 };
 static_assert(sizeof(Header) == kHeader);
 
-/// A checksum of the pixels, a word at a time (a byte at a time is too slow for a background).
+/// A checksum of the pixels, two at a time in four lanes of their own (one chain of multiplies
+/// over every pixel of a background took longer than reading it).
 uint64_t pixel_sum(const uint32_t* px, size_t n) {
-    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-    for (size_t i = 0; i < n; ++i) {
-        h = (h ^ px[i]) * 0x100000001b3ull;
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    uint64_t lane[4] = {0x9e3779b97f4a7c15ull ^ n, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                        0x27d4eb2f165667c5ull};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t words[4];
+        std::memcpy(words, px + i, sizeof words);
+        for (int k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ words[k]) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    for (; i < n; ++i) {
+        lane[0] = (lane[0] ^ px[i]) * kPrime;
+        lane[0] ^= lane[0] >> 29;
+    }
+    uint64_t h = lane[0];
+    for (int k = 1; k < 4; ++k) {
+        h = (h ^ lane[k]) * kPrime;
         h ^= h >> 29;
     }
     return h;

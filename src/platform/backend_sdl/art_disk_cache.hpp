@@ -20,7 +20,7 @@ struct ArtPixels {
 };
 
 /// The format's version; a file of another version is never read.
-constexpr uint32_t kArtFileVersion = 1;
+constexpr uint32_t kArtFileVersion = 2;
 /// The largest picture a file may hold (side in pixels).
 constexpr int kArtFileMaxSide = 8192;
 
