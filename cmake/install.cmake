@@ -68,8 +68,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The text is drawn in DejaVu Sans, found through fontconfig at run time; the libraries come
-# from dpkg-shlibdeps when cpack runs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# from dpkg-shlibdeps when cpack runs, but for SDL_mixer, which the program loads itself when
+# the sound device opens.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0")
 set(CPACK_SK_PROGRAM ${CMAKE_BINARY_DIR}/sunny-kitchen)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/deb-depends.cmake)
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/sunny-studio/apps")

@@ -1,11 +1,18 @@
 // The disk cache's file reader from bytes: whatever a damaged or foreign file holds, it is read
-// whole or refused, never trusted in part.
+// whole or refused, never trusted in part; read from the cache's folder straight into pixels,
+// it gets the same verdict and the same pixels, and a file refused is gone.
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend_sdl/art_disk_cache.hpp"
 
@@ -30,5 +37,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok && !out.argb.empty()) __builtin_trap();
     // What is read back is written back byte for byte.
     if (ok && sk::encode_art_file(key, out) != bytes) __builtin_trap();
+
+    // The same bytes as the file of a picture in a cache folder (one of its own, removed when
+    // the run ends), its header's key made the picture's (else no file would pass).
+    static const struct Folder {
+        std::string path = (std::filesystem::temp_directory_path() / "sk-art-fuzz-XXXXXX").string();
+        Folder() {
+            if (!::mkdtemp(path.data())) path = ".";
+        }
+        ~Folder() {
+            std::error_code ec;
+            if (path != ".") std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    static const std::string& dir = folder.path;
+    static const sk::ArtDiskCache cache(dir);
+    static const std::string svg = "<svg/>";
+    std::string file(bytes);
+    const uint64_t picture = sk::art_key(svg, w, h);
+    if (file.size() >= 32) std::memcpy(file.data() + 24, &picture, 8);
+    const std::string path = cache.path_for(svg, w, h);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    std::vector<uint32_t> into(size_t(w) * size_t(h));
+    std::string why_file, why_bytes;
+    const bool read = cache.load_into(svg, w, h, into.data(), why_file);
+    const bool decoded = sk::decode_art_file(file, picture, w, h, out, why_bytes);
+    if (read != decoded || read != why_file.empty()) __builtin_trap();
+    if (read && into != out.argb) __builtin_trap();
+    std::error_code ec;
+    if (!read && std::filesystem::exists(path, ec)) __builtin_trap();
+    std::filesystem::remove(path, ec);
     return 0;
 }

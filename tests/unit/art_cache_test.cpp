@@ -66,29 +66,49 @@ TEST(ArtFile, OnlyAFileMadeForThePictureAndItsSizeIsRead) {
     struct Case {
         const char* what;
         std::string bytes;
-        uint64_t key;
+        std::string svg;  // the picture asked for
         int w, h;
     } cases[] = {
-        {"empty", "", key, 6, 4},
-        {"cut in its header", good.substr(0, 20), key, 6, 4},
-        {"cut in its pixels", good.substr(0, good.size() - 1), key, 6, 4},
-        {"one byte more", good + "x", key, 6, 4},
-        {"another magic", with(0, 'X'), key, 6, 4},
-        {"another version", with(8, char(good[8] + 1)), key, 6, 4},
-        {"its spare header word set", with(20, '\x80'), key, 6, 4},
-        {"a pixel changed", with(good.size() - 3, char(good[good.size() - 3] ^ 0x10)), key, 6, 4},
-        {"the checksum changed", with(40, char(good[40] ^ 1)), key, 6, 4},
-        {"another picture", good, art_key(kSvg + " ", 6, 4), 6, 4},
-        {"another size asked", good, key, 4, 6},
-        {"no size asked", good, key, 0, 0},
-        {"a foreign file", std::string(4096, '\x7f'), key, 6, 4},
+        {"empty", "", kSvg, 6, 4},
+        {"cut in its header", good.substr(0, 20), kSvg, 6, 4},
+        {"cut in its pixels", good.substr(0, good.size() - 1), kSvg, 6, 4},
+        {"one byte more", good + "x", kSvg, 6, 4},
+        {"another magic", with(0, 'X'), kSvg, 6, 4},
+        {"another version", with(8, char(good[8] + 1)), kSvg, 6, 4},
+        {"its spare header word set", with(20, '\x80'), kSvg, 6, 4},
+        {"a pixel changed", with(good.size() - 3, char(good[good.size() - 3] ^ 0x10)), kSvg, 6, 4},
+        {"the checksum changed", with(40, char(good[40] ^ 1)), kSvg, 6, 4},
+        {"another picture", good, kSvg + " ", 6, 4},
+        {"another size asked", good, kSvg, 4, 6},
+        {"no size asked", good, kSvg, 0, 0},
+        {"a foreign file", std::string(4096, '\x7f'), kSvg, 6, 4},
     };
+    // Every case also as a file in the cache's folder where the picture asked for is looked
+    // for: read straight into the caller's pixels, it is refused as the bytes are, and removed.
+    TempDir tmp;
+    const ArtDiskCache cache((tmp.path / "art").string());
+    fs::create_directories(cache.dir());
+    auto put = [&](const std::string& svg, int w, int h, const std::string& bytes) {
+        std::ofstream(cache.path_for(svg, w, h), std::ios::binary) << bytes;
+    };
+    std::vector<uint32_t> into(6 * 4, 0);
+    put(kSvg, 6, 4, good);
+    ASSERT_TRUE(cache.load_into(kSvg, 6, 4, into.data(), why)) << why;
+    EXPECT_EQ(into, px.argb);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         why.clear();
-        EXPECT_FALSE(decode_art_file(c.bytes, c.key, c.w, c.h, out, why));
+        EXPECT_FALSE(decode_art_file(c.bytes, art_key(c.svg, c.w, c.h), c.w, c.h, out, why));
         EXPECT_FALSE(why.empty());
         EXPECT_TRUE(out.argb.empty());
+
+        put(c.svg, c.w, c.h, c.bytes);
+        why.clear();
+        EXPECT_FALSE(cache.load_into(c.svg, c.w, c.h, into.data(), why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(fs::exists(cache.path_for(c.svg, c.w, c.h)));
+        EXPECT_FALSE(cache.load(c.svg, c.w, c.h, out, why));
+        EXPECT_TRUE(why.empty()) << "removed: no file the second time";
     }
     // The key follows the picture's bytes and its size.
     EXPECT_NE(art_key(kSvg, 6, 4), art_key(kSvg, 4, 6));

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/backend_sdl/mixer.hpp"
 #include "support/test_support.hpp"
 
 namespace sk {
@@ -247,6 +248,26 @@ TEST_F(AudioTest, WhatPlaysBeforeTheDeviceOpensStartsWhenItOpens) {
     audio.open_device();
     EXPECT_EQ(audio.playing_channels(), 2) << "opened once";
     EXPECT_TRUE(t.error_lines.empty());
+}
+
+TEST_F(AudioTest, WithoutTheSoundLibraryTheGamePlaysSilentlyAndSaysSoOnce) {
+    // The mixer is loaded when the device opens; a machine without it plays on in silence.
+    mix::use_library("libsk-no-such-mixer.so.0");
+    SdlAudio& audio = install(true, true);
+    Obj song = source("music", "song.wav", true, true), tap = source("tap", "pour.wav");
+    song.audio().play();
+    audio.open_device();
+    tap.audio().play();
+    audio.pause_all(true);
+    audio.pause_all(false);
+    t.frames(2);
+    audio.open_device();
+    EXPECT_FALSE(audio.open());
+    EXPECT_TRUE(song.audio().is_playing()) << "the game sees it playing, muted";
+    EXPECT_EQ(audio.playing_channels(), 0);
+    ASSERT_EQ(t.error_lines.size(), 1u);
+    EXPECT_EQ(t.error_lines[0].rfind("no sound: ", 0), 0u) << t.error_lines[0];
+    mix::use_library("libSDL2_mixer-2.0.so.0");
 }
 
 TEST(SoundLength, ReadsHeadersWithoutADevice) {

@@ -1,16 +1,18 @@
 #include "platform/backend_sdl/art_disk_cache.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace sk {
@@ -30,11 +32,28 @@ struct Header {
 };
 static_assert(sizeof(Header) == kHeader);
 
-/// A checksum of the pixels, a word at a time (a byte at a time is too slow for a background).
+/// A checksum of the pixels, two at a time in four lanes of their own (one chain of multiplies
+/// over every pixel of a background took longer than reading it).
 uint64_t pixel_sum(const uint32_t* px, size_t n) {
-    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-    for (size_t i = 0; i < n; ++i) {
-        h = (h ^ px[i]) * 0x100000001b3ull;
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    uint64_t lane[4] = {0x9e3779b97f4a7c15ull ^ n, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                        0x27d4eb2f165667c5ull};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t words[4];
+        std::memcpy(words, px + i, sizeof words);
+        for (int k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ words[k]) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    for (; i < n; ++i) {
+        lane[0] = (lane[0] ^ px[i]) * kPrime;
+        lane[0] ^= lane[0] >> 29;
+    }
+    uint64_t h = lane[0];
+    for (int k = 1; k < 4; ++k) {
+        h = (h ^ lane[k]) * kPrime;
         h ^= h >> 29;
     }
     return h;
@@ -75,12 +94,9 @@ std::string encode_art_file(uint64_t key, const ArtPixels& px) {
     return out;
 }
 
-bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixels& out,
-                     std::string& why) {
-    out = {};
-    if (bytes.size() < kHeader) return why = "shorter than its header", false;
-    Header hd;
-    std::memcpy(&hd, bytes.data(), kHeader);
+namespace {
+/// Whether the header of a file of size bytes is the one made for key at w×h.
+bool header_is(const Header& hd, uint64_t size, uint64_t key, int w, int h, std::string& why) {
     if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0) return why = "not an art file", false;
     if (hd.version != kArtFileVersion) return why = "another version", false;
     // The spare word is written as nothing; anything else came from another writer.
@@ -90,8 +106,20 @@ bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixe
         hd.h != uint32_t(h))
         return why = "made at another size", false;
     const uint64_t want = uint64_t(w) * uint64_t(h) * 4;
-    if (hd.length != want || bytes.size() - kHeader != want)
+    if (hd.length != want || size - kHeader != want)
         return why = "its length is not its size", false;
+    return true;
+}
+}  // namespace
+
+bool decode_art_file(std::string_view bytes, uint64_t key, int w, int h, ArtPixels& out,
+                     std::string& why) {
+    out = {};
+    if (bytes.size() < kHeader) return why = "shorter than its header", false;
+    Header hd;
+    std::memcpy(&hd, bytes.data(), kHeader);
+    if (!header_is(hd, bytes.size(), key, w, h, why)) return false;
+    const uint64_t want = uint64_t(w) * uint64_t(h) * 4;
     out.w = w;
     out.h = h;
     out.argb.resize(size_t(w) * size_t(h));
@@ -134,28 +162,60 @@ std::string ArtDiskCache::path_for(std::string_view svg, int w, int h) const {
 
 bool ArtDiskCache::load(std::string_view svg, int w, int h, ArtPixels& out,
                         std::string& why) const {
+    out = {};
+    // At a size no file may have, nothing is written to: the header is refused first.
+    if (w > 0 && h > 0 && w <= kArtFileMaxSide && h <= kArtFileMaxSide)
+        out.argb.resize(size_t(w) * size_t(h));
+    if (!load_into(svg, w, h, out.argb.data(), why)) {
+        out = {};
+        return false;
+    }
+    out.w = w;
+    out.h = h;
+    return true;
+}
+
+bool ArtDiskCache::load_into(std::string_view svg, int w, int h, uint32_t* dst,
+                             std::string& why) const {
     why.clear();
     const std::string path = path_for(svg, w, h);
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    // Bigger than any picture could be: not even read.
-    if (ec || size > kHeader + uint64_t(kArtFileMaxSide) * kArtFileMaxSide * 4) {
-        why = "too large";
-    } else {
-        std::string bytes(size_t(size), '\0');
-        f.read(bytes.data(), std::streamsize(size));
-        if (!f || f.gcount() != std::streamsize(size)) bytes.resize(size_t(f.gcount()));
-        if (decode_art_file(bytes, art_key(svg, w, h), w, h, out, why)) {
-            // Used now: the last to go when the folder is trimmed.
-            fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
-            return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // n bytes into to, however many reads it takes; false at the file's end or an error.
+    auto read_all = [fd](void* to, size_t n) {
+        auto* at = static_cast<char*>(to);
+        while (n > 0) {
+            const ssize_t got = ::read(fd, at, n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            at += got;
+            n -= size_t(got);
         }
+        return true;
+    };
+    struct stat st {};
+    Header hd{};
+    if (::fstat(fd, &st) != 0) {
+        why = "cannot be read";
+    } else if (uint64_t(st.st_size) < kHeader || !read_all(&hd, kHeader)) {
+        why = "shorter than its header";
+    } else if (header_is(hd, uint64_t(st.st_size), art_key(svg, w, h), w, h, why)) {
+        // Only once the header is what was asked: then w×h words are wanted and there.
+        const size_t n = size_t(w) * size_t(h);
+        if (!read_all(dst, n * 4))
+            why = "its length is not its size";
+        else if (pixel_sum(dst, n) != hd.checksum)
+            why = "its pixels are damaged";
     }
-    f.close();
-    fs::remove(path, ec);
-    return false;
+    ::close(fd);
+    std::error_code ec;
+    if (!why.empty()) {
+        fs::remove(path, ec);
+        return false;
+    }
+    // Used now: the last to go when the folder is trimmed.
+    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+    return true;
 }
 
 bool ArtDiskCache::store(std::string_view svg, const ArtPixels& px) {

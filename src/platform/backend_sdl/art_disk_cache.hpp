@@ -20,7 +20,7 @@ struct ArtPixels {
 };
 
 /// The format's version; a file of another version is never read.
-constexpr uint32_t kArtFileVersion = 1;
+constexpr uint32_t kArtFileVersion = 2;
 /// The largest picture a file may hold (side in pixels).
 constexpr int kArtFileMaxSide = 8192;
 
@@ -56,6 +56,9 @@ public:
     /// The pixels kept for the SVG at w×h. A file that cannot be trusted is removed and its
     /// reason given in why (why stays empty when there was simply no file).
     bool load(std::string_view svg, int w, int h, ArtPixels& out, std::string& why) const;
+    /// The same, read straight into dst (w×h words, rows without padding) and looked over
+    /// there: no copy of the file is made on the way.
+    bool load_into(std::string_view svg, int w, int h, uint32_t* dst, std::string& why) const;
     /// Keeps the pixels (written to a file of its own, then renamed into place, so a reader
     /// never sees half a file). Past the folder's bound, the files used longest ago go.
     bool store(std::string_view svg, const ArtPixels& px);

@@ -219,14 +219,24 @@ void release(Ready& r) {
 
 bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& out,
                std::string& note) {
-    ArtPixels px;
-    if (!disk.load(text, w, h, px, note)) return false;
+    if (w <= 0 || h <= 0 || w > kArtFileMaxSide || h > kArtFileMaxSide) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch,
-                    px.argb.data() + size_t(y) * w, size_t(w) * 4);
-    px = {};
+    bool ok = false;
+    if (s->pitch == w * 4) {
+        // The file straight into the surface: one pass over the pixels, not three.
+        ok = disk.load_into(text, w, h, static_cast<uint32_t*>(s->pixels), note);
+    } else {
+        ArtPixels px;  // rows with padding: read whole, then copied row by row
+        ok = disk.load(text, w, h, px, note);
+        for (int y = 0; ok && y < h; ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch,
+                        px.argb.data() + size_t(y) * w, size_t(w) * 4);
+    }
+    if (!ok) {
+        SDL_FreeSurface(s);
+        return false;
+    }
     out = finish(s);
     return out.surface != nullptr;
 }

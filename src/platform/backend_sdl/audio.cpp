@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/backend_sdl/mixer.hpp"
 #include "platform/data_files.hpp"
 
 namespace sk {
@@ -96,9 +97,14 @@ void SdlAudio::open_device() {
     if (o_.open_device) {
         if (!SDL_WasInit(SDL_INIT_AUDIO))
             inited_subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (SDL_WasInit(SDL_INIT_AUDIO) && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
-            Mix_Init(MIX_INIT_OGG);
-            Mix_AllocateChannels(kChannels);
+        // The mixer is loaded only now (see mixer.hpp); without it the game plays silently.
+        std::string why;
+        if (!mix::load(why)) {
+            e_.log.error("no sound: " + why);
+        } else if (SDL_WasInit(SDL_INIT_AUDIO) &&
+                   mix::OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+            mix::Init(MIX_INIT_OGG);
+            mix::AllocateChannels(kChannels);
             open_ = true;
         } else {
             e_.log.debug(std::string("no audio device, sound is muted: ") + SDL_GetError());
@@ -118,14 +124,14 @@ void SdlAudio::open_device() {
 SdlAudio::~SdlAudio() {
     alive_.reset();
     if (open_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix::HaltChannel(-1);
+        mix::HaltMusic();
         for (auto& [name, c] : chunks_)
-            if (c) Mix_FreeChunk(c);
+            if (c) mix::FreeChunk(c);
         for (auto& [name, m] : streams_)
-            if (m) Mix_FreeMusic(m);
-        Mix_CloseAudio();
-        Mix_Quit();
+            if (m) mix::FreeMusic(m);
+        mix::CloseAudio();
+        mix::Quit();
     }
     if (inited_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -140,18 +146,18 @@ T* SdlAudio::opened(std::map<std::string, T*>& held, const std::string& clip,
     T* c = path.empty() ? nullptr : open(path.c_str());
     if (!c)
         e_.log.error("cannot play sound " + text_excerpt(clip) + ": " +
-                     (path.empty() ? why : Mix_GetError()));
+                     (path.empty() ? why : SDL_GetError()));
     held.emplace(clip, c);  // a bad file is reported once
     return c;
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
-    return opened<Mix_Chunk>(chunks_, clip, [](const char* path) { return Mix_LoadWAV(path); });
+    return opened<Mix_Chunk>(chunks_, clip, [](const char* path) { return mix::LoadWAV(path); });
 }
 
 Mix_Music* SdlAudio::stream(const std::string& clip) {
     // Only the file's head is read now; the rest is decoded as it plays.
-    return opened<Mix_Music>(streams_, clip, Mix_LoadMUS);
+    return opened<Mix_Music>(streams_, clip, mix::LoadMUS);
 }
 
 int SdlAudio::music_channel() {
@@ -162,7 +168,7 @@ int SdlAudio::start(const AudioSource& s) {
     const int loops = s.loop ? -1 : 0;
     if (!s.music) {
         Mix_Chunk* c = chunk(s.clip);
-        return c ? Mix_PlayChannel(-1, c, loops) : -1;
+        return c ? mix::PlayChannel(-1, c, loops) : -1;
     }
     Mix_Music* m = stream(s.clip);
     if (!m) return -1;
@@ -171,7 +177,7 @@ int SdlAudio::start(const AudioSource& s) {
         if (source_alive(was.owner, was.src)) const_cast<AudioSource*>(was.src)->channel = -1;
         release(kChannels);
     }
-    return Mix_PlayMusic(m, loops) == 0 ? kChannels : -1;
+    return mix::PlayMusic(m, loops) == 0 ? kChannels : -1;
 }
 
 bool SdlAudio::music_enabled() const {
@@ -202,7 +208,7 @@ int SdlAudio::channel_of(const AudioSource& s) const {
 
 int SdlAudio::playing_channels() const {
     if (!open_) return 0;
-    return Mix_Playing(-1) + Mix_PlayingMusic();
+    return mix::Playing(-1) + mix::PlayingMusic();
 }
 
 int SdlAudio::channel_volume(int ch) const {
@@ -212,37 +218,37 @@ int SdlAudio::channel_volume(int ch) const {
 
 bool SdlAudio::channel_paused(int ch) const {
     if (!open_ || ch < 0 || ch >= int(channels_.size())) return false;
-    return (ch == kChannels ? Mix_PausedMusic() : Mix_Paused(ch)) != 0;
+    return (ch == kChannels ? mix::PausedMusic() : mix::Paused(ch)) != 0;
 }
 
 namespace {
 // The mixer's calls for a channel number, the music stream's one past them included.
 void halt(int ch) {
     if (ch == kChannels)
-        Mix_HaltMusic();
+        mix::HaltMusic();
     else
-        Mix_HaltChannel(ch);
+        mix::HaltChannel(ch);
 }
 void pause_channel(int ch) {
     if (ch == kChannels)
-        Mix_PauseMusic();
+        mix::PauseMusic();
     else
-        Mix_Pause(ch);
+        mix::Pause(ch);
 }
 void resume_channel(int ch) {
     if (ch == kChannels)
-        Mix_ResumeMusic();
+        mix::ResumeMusic();
     else
-        Mix_Resume(ch);
+        mix::Resume(ch);
 }
 void set_volume(int ch, int v) {
     if (ch == kChannels)
-        Mix_VolumeMusic(v);
+        mix::VolumeMusic(v);
     else
-        Mix_Volume(ch, v);
+        mix::Volume(ch, v);
 }
 bool sounding(int ch) {
-    return (ch == kChannels ? Mix_PlayingMusic() : Mix_Playing(ch)) != 0;
+    return (ch == kChannels ? mix::PlayingMusic() : mix::Playing(ch)) != 0;
 }
 }  // namespace
 
