@@ -288,6 +288,8 @@ struct Renderer::Impl {
         SDL_Texture* tex = nullptr;
         SDL_Rect src{}, dst{};
         uint64_t used = 0;
+        bool held = false;   // made for the scene that comes next, kept until it is there
+        bool ahead = false;  // made ahead and not drawn yet
     };
     std::unordered_map<SDL_Texture*, Stretched> stretched;
     /// Kept stretches whose art moved or left, held a while for the next one of their size:
@@ -322,6 +324,7 @@ struct Renderer::Impl {
     std::unique_ptr<ArtDiskCache> disk;     // rasterised art kept between launches
     std::unique_ptr<ArtPrefetch> prefetch;  // the coming scene's art, made ahead
     std::string prefetch_scene;             // the scene it is made for
+    std::vector<ArtPlacement> coming;       // where that scene shows its sprites as it starts
     int prefetch_gen = -1;                  // the scene generation it started in
     bool prefetch_on = true;
     int ahead_taken = 0;  // textures made from art made ahead since the last frame drawn
@@ -436,22 +439,46 @@ struct Renderer::Impl {
     }
 
     /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
-    /// made again when a scene needs them.
-    void release_scratch() {
+    /// made again when a scene needs them. A scene's start keeps the still layer, which its
+    /// next frame composes again anyway, and the masks' when the scene draws masked groups:
+    /// letting a frame-sized texture go and making it again costs its first frames dearly.
+    void release_scratch(bool keep_layer = false, bool keep_masks = false) {
         for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
         washes.clear();
-        if (mask_target) SDL_DestroyTexture(mask_target);
-        if (mask_out) SDL_DestroyTexture(mask_out);
-        mask_target = mask_out = nullptr;
-        mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
         mask_signature.clear();
-        mask_alpha = {};
-        mask_pixels = {};
-        if (layer) SDL_DestroyTexture(layer);
-        layer = nullptr;
-        layer_w = layer_h = 0;
+        if (!keep_masks) {
+            if (mask_target) SDL_DestroyTexture(mask_target);
+            if (mask_out) SDL_DestroyTexture(mask_out);
+            mask_target = mask_out = nullptr;
+            mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
+            mask_alpha = {};
+            mask_pixels = {};
+        }
+        if (!keep_layer) {
+            if (layer) SDL_DestroyTexture(layer);
+            layer = nullptr;
+            layer_w = layer_h = 0;
+        }
         layer_items = 0;
         layer_words.clear();
+    }
+
+    /// Whether a living object draws its descendants masked.
+    static bool shows_masks(Engine& en) {
+        for (ObjectData* d : en.objects())
+            if (d->mask && d->mask->enabled && !d->children.empty()) return true;
+        return false;
+    }
+
+    /// The frame-sized texture masked groups are drawn in, made while the loading scene waits
+    /// when the coming scene draws masked groups.
+    bool masks_ahead() {
+        if (!prefetch || !prefetch->masked()) return false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        if (mask_target && mask_target_w >= w && mask_target_h >= h) return false;
+        return ensure_texture(mask_target, mask_target_w, mask_target_h, w, h,
+                              SDL_TEXTUREACCESS_TARGET);
     }
 
     /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
@@ -769,7 +796,11 @@ struct Renderer::Impl {
     void end_prefetch() {
         prefetch.reset();
         prefetch_scene.clear();
+        coming.clear();
         for (auto& [key, t] : svg) t.ahead = false;
+        // Stretches made for the scene go the way of any other from now on: kept while drawn.
+        for (auto& [of, st] : stretched)
+            if (st.held) st.held = false, st.used = draw_no;
     }
 
     /// Follows the scene the game says comes next: starts making its art, takes a few
@@ -794,6 +825,7 @@ struct Renderer::Impl {
         if (!prefetch) return;
         prefetch->step(kInlinePerFrame);
         adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
+        for (ArtPlacement& p : prefetch->take_placements()) coming.push_back(std::move(p));
         // The art on its way takes the place of art nothing shows any more.
         if (size_t room = prefetch->pending_bytes()) trim(en, room);
     }
@@ -1277,8 +1309,21 @@ struct Renderer::Impl {
             SDL_RenderCopyEx(r, t.tex, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flips));
             return;
         }
-        // Stretched art reaching past the target: only the texels that show are stretched (in
-        // software the whole stretch would otherwise be made first, however large).
+        SDL_Rect src;
+        SDL_FRect out;
+        if (!stretch_shown(t, dst, inside, hflip, vflip, src, out)) return;
+        if (flips == 0 && software && stretches_kept && copy_stretched(t, src, out)) {
+            ++stats.from_stretch;
+            return;
+        }
+        SDL_RenderCopyExF(r, t.tex, &src, &out, 0.0, nullptr, SDL_RendererFlip(flips));
+    }
+
+    /// Stretched art reaching past the target: only the texels that show (inside, of dst) are
+    /// stretched (in software the whole stretch would otherwise be made first, however large).
+    /// src: those texels; out: where they land. False when none show.
+    static bool stretch_shown(const Tex& t, const SDL_Rect& dst, const SDL_Rect& inside, bool hflip,
+                              bool vflip, SDL_Rect& src, SDL_FRect& out) {
         auto span = [](int from, int len, int dst_from, int dst_len, int texels, bool mirrored,
                        int& src_from, int& src_len, float& out_from, float& out_len) {
             float k = float(texels) / float(dst_len);
@@ -1289,16 +1334,20 @@ struct Renderer::Impl {
             src_from = mirrored ? texels - u1 : u0;
             src_len = u1 - u0;
         };
-        SDL_Rect src;
-        SDL_FRect out;
         span(inside.x, inside.w, dst.x, dst.w, t.w, hflip, src.x, src.w, out.x, out.w);
         span(inside.y, inside.h, dst.y, dst.h, t.h, vflip, src.y, src.h, out.y, out.h);
-        if (src.w <= 0 || src.h <= 0) return;
-        if (flips == 0 && software && stretches_kept && copy_stretched(t, src, out)) {
-            ++stats.from_stretch;
-            return;
-        }
-        SDL_RenderCopyExF(r, t.tex, &src, &out, 0.0, nullptr, SDL_RendererFlip(flips));
+        return src.w > 0 && src.h > 0;
+    }
+
+    /// Where a kept stretch lands (the software renderer takes the destination's whole
+    /// pixels as it is given them); false when it lands inside the target, where SDL stretches
+    /// straight onto it (and clips the stretch), which is left so.
+    bool kept_stretch_at(const SDL_FRect& out, SDL_Rect& dst) {
+        dst = {int(out.x), int(out.y), int(out.w), int(out.h)};
+        int tw = 0, th = 0;
+        SDL_GetRendererOutputSize(r, &tw, &th);
+        return dst.w > 0 && dst.h > 0 &&
+               !(dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th);
     }
 
     /// Copies src of t stretched over out, reaching past the target, from a texture kept
@@ -1306,14 +1355,25 @@ struct Renderer::Impl {
     /// the destination's size and blits that as the art would be: the same is done here into a
     /// texture that is kept, so a frame is left with the blit alone. False when it cannot.
     bool copy_stretched(Tex& t, const SDL_Rect& src, const SDL_FRect& out) {
-        // The software renderer takes the destination's whole pixels as it is given them.
-        SDL_Rect dst{int(out.x), int(out.y), int(out.w), int(out.h)};
-        int tw = 0, th = 0;
-        SDL_GetRendererOutputSize(r, &tw, &th);
-        // Inside the target SDL stretches straight onto it (and clips the stretch): left so.
-        if (dst.w <= 0 || dst.h <= 0 ||
-            (dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th))
-            return false;
+        SDL_Rect dst;
+        if (!kept_stretch_at(out, dst)) return false;
+        Stretched* kept = keep_stretch(t, src, dst);
+        if (!kept) return false;
+        Stretched& st = *kept;
+        if (st.ahead) ++stats.stretch_ahead;
+        st.ahead = false;
+        st.dst = dst;
+        st.used = draw_no;
+        SDL_SetTextureBlendMode(st.tex, t.mode);
+        SDL_SetTextureColorMod(st.tex, t.mod.r, t.mod.g, t.mod.b);
+        SDL_SetTextureAlphaMod(st.tex, t.mod.a);
+        SDL_RenderCopy(r, st.tex, nullptr, &dst);
+        return true;
+    }
+
+    /// The kept stretch of src of t at dst's size, stretched now unless it is kept already;
+    /// null when no texture can be had for it.
+    Stretched* keep_stretch(Tex& t, const SDL_Rect& src, const SDL_Rect& dst) {
         Stretched& st = stretched[t.tex];
         if (!st.tex || !SDL_RectEquals(&st.src, &src) || st.dst.w != dst.w || st.dst.h != dst.h) {
             spare_stretch(st.tex);
@@ -1321,7 +1381,7 @@ struct Renderer::Impl {
             st.tex = stretch_texture(dst.w, dst.h);
             if (!st.tex) {
                 stretched.erase(t.tex);
-                return false;
+                return nullptr;
             }
             // Changing targets drops the clip; it is put back as it was (a masked group sets
             // its own by hand).
@@ -1341,14 +1401,86 @@ struct Renderer::Impl {
             SDL_SetTextureAlphaMod(t.tex, t.mod.a);
             SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
             st.src = src;
+            st.dst = dst;
         }
-        st.dst = dst;
-        st.used = draw_no;
-        SDL_SetTextureBlendMode(st.tex, t.mode);
-        SDL_SetTextureColorMod(st.tex, t.mod.r, t.mod.g, t.mod.b);
-        SDL_SetTextureAlphaMod(st.tex, t.mod.a);
-        SDL_RenderCopy(r, st.tex, nullptr, &dst);
-        return true;
+        return &st;
+    }
+
+    /// The coming scene's art that its first frame will draw stretched past the target is
+    /// stretched now, while the loading scene waits, into a texture its first frame finds kept:
+    /// one such piece a frame, and its texture (a frame-sized one) on a frame of its own when
+    /// none is held. The loading scene's own stretches it no longer draws (the still layer
+    /// holds them) give their textures, so the stretches held do not grow in number.
+    bool stretch_ahead(const Camera& cam) {
+        if (!software || !stretches_kept || art_scale != 1) return false;
+        for (auto it = coming.begin(); it != coming.end();) {
+            auto found = svg.find(it->key);
+            if (found == svg.end()) {
+                ++it;  // not made yet
+                continue;
+            }
+            Tex& t = found->second;
+            auto next = [&] { it = coming.erase(it); };
+            if (!t.tex || t.flat) {
+                next();
+                continue;
+            }
+            const float x0 = -it->pivot.x * it->size.x, y0 = -it->pivot.y * it->size.y;
+            SDL_FPoint p[4];
+            corners(it->m, cam, x0, y0, x0 + it->size.x, y0 + it->size.y, p);
+            if (!unturned(p)) {
+                next();
+                continue;
+            }
+            for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+            bool hflip = false, vflip = false;
+            const SDL_Rect dst = place(t, p, it->flip_x, hflip, vflip);
+            const SDL_Rect seen = clip_of(-1);
+            SDL_Rect inside, src, at;
+            SDL_FRect out;
+            if (hflip || vflip || (dst.w == t.w && dst.h == t.h) ||
+                !SDL_IntersectRect(&dst, &seen, &inside) || SDL_RectEquals(&inside, &dst) ||
+                !stretch_shown(t, dst, inside, hflip, vflip, src, out) ||
+                !kept_stretch_at(out, at)) {
+                next();
+                continue;
+            }
+            if (auto kept = stretched.find(t.tex);
+                kept != stretched.end() && SDL_RectEquals(&kept->second.src, &src) &&
+                kept->second.dst.w == at.w && kept->second.dst.h == at.h) {
+                next();
+                continue;
+            }
+            if (!spare_of(at.w, at.h)) {
+                // A stretch the frame did not draw gives its texture, else one is made.
+                auto idle = std::find_if(stretched.begin(), stretched.end(), [&](auto& k) {
+                    return !k.second.held && k.second.used + 1 < draw_no &&
+                           k.second.dst.w == at.w && k.second.dst.h == at.h;
+                });
+                if (idle != stretched.end()) {
+                    spare_stretch(idle->second.tex);
+                    stretched.erase(idle);
+                } else {
+                    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                                         SDL_TEXTUREACCESS_TARGET, at.w, at.h);
+                    spare_stretch(tex);
+                    return true;  // stretched on the next frame
+                }
+            }
+            if (Stretched* st = keep_stretch(t, src, at)) {
+                st->used = draw_no;
+                st->held = st->ahead = true;
+            }
+            coming.erase(it);
+            return true;
+        }
+        return false;
+    }
+
+    /// Whether a held spare stretch texture is w x h.
+    bool spare_of(int w, int h) const {
+        return std::any_of(spare_stretches.begin(), spare_stretches.end(),
+                           [&](const Spare& s) { return s.w == w && s.h == h; });
     }
 
     /// The part of the target that drawing reaches now: the clip rectangle, else all of it.
@@ -1500,7 +1632,7 @@ struct Renderer::Impl {
         // A stretch not drawn in the last whole frame goes: its art moved or left (a frame
         // drawn in part may leave out art that stays).
         for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
-            if (draw_no - it->second.used > 1) {
+            if (!it->second.held && draw_no - it->second.used > 1) {
                 spare_stretch(it->second.tex);
                 it = stretched.erase(it);
             } else {
@@ -1983,7 +2115,11 @@ struct Renderer::Impl {
         e = &en;
         ppu = cam.pixels_per_unit();
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
+        const int taken = ahead_taken;
         follow_prefetch(en);
+        // A frame that made textures of art made ahead leaves the stretches for another; one
+        // that made a stretch leaves the masks' texture for another.
+        if (ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
         Color back = bg.value_or(en.background);
         gather(en, cam);
         const bool track = skip_unchanged || still_layers || changed_only;
@@ -2100,7 +2236,7 @@ struct Renderer::Impl {
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         int before = stats.rasterised;
         follow_prefetch(en);
-        release_scratch();
+        release_scratch(true, shows_masks(en));
         // One art pass: what every living object can show is made, and marked as needed
         // (what is made now is marked as it is made).
         ++need_pass;
