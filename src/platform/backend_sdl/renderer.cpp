@@ -772,6 +772,9 @@ struct Renderer::Impl {
     static constexpr size_t kTakenPerFrame = 4;
     static constexpr size_t kTakenBytesPerFrame = size_t(6) << 20;
     static constexpr int kInlinePerFrame = 2;  // pieces made a frame without threads
+    static constexpr int kSettlingFrames = 2;  // a scene's first frames, which take none
+    int settling_gen = -1;                     // the scene frames_in_scene counts for
+    int frames_in_scene = 0;                   // frames asked of it
 
     /// Textures of finished pixels made ahead (unless the art was made meanwhile).
     void adopt(std::vector<ArtPrefetch::Done> done) {
@@ -823,6 +826,13 @@ struct Renderer::Impl {
                                                      disk.get(), prefetch_threads());
         }
         if (!prefetch) return;
+        // A scene's own first frames are its dearest (its stretches, its still layer): the art
+        // on its way waits for the frames after them.
+        if (en.scene_generation() != settling_gen) {
+            settling_gen = en.scene_generation();
+            frames_in_scene = 0;
+        }
+        if (frames_in_scene < kSettlingFrames) return;
         prefetch->step(kInlinePerFrame);
         adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
         for (ArtPlacement& p : prefetch->take_placements()) coming.push_back(std::move(p));
@@ -2117,6 +2127,7 @@ struct Renderer::Impl {
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         const int taken = ahead_taken;
         follow_prefetch(en);
+        if (en.scene_generation() == settling_gen) ++frames_in_scene;  // drawn or skipped
         // A frame that made textures of art made ahead leaves the stretches for another; one
         // that made a stretch leaves the masks' texture for another.
         if (ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
