@@ -361,6 +361,8 @@ TEST(ArtBudget, ASmallerScreenKeepsLessInProportion) {
         const RenderStats& st = off.renderer().stats();
         most = std::max(most, st.cached_bytes);
     });
+    // The art left behind goes once the last scene's first frames are drawn.
+    for (int f = 0; f < 2; ++f) off.render(t.e);
     const RenderStats& st = off.renderer().stats();
     EXPECT_LE(st.cached_bytes, std::max(size_t(8) << 20, st.in_use_bytes));
     EXPECT_GT(most, size_t(4) << 20) << "the scenes together hold more than that";

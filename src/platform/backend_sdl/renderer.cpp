@@ -772,9 +772,16 @@ struct Renderer::Impl {
     static constexpr size_t kTakenPerFrame = 4;
     static constexpr size_t kTakenBytesPerFrame = size_t(6) << 20;
     static constexpr int kInlinePerFrame = 2;  // pieces made a frame without threads
-    static constexpr int kSettlingFrames = 2;  // a scene's first frames, which take none
-    int settling_gen = -1;                     // the scene frames_in_scene counts for
-    int frames_in_scene = 0;                   // frames asked of it
+    // A scene's first frames, which take no art made ahead and let no art go.
+    static constexpr int kSettlingFrames = 2;
+    int settling_gen = -1;    // the scene frames_in_scene counts for
+    int frames_in_scene = 0;  // frames asked of it
+
+    void count_frames_of(Engine& en) {
+        if (en.scene_generation() == settling_gen) return;
+        settling_gen = en.scene_generation();
+        frames_in_scene = 0;
+    }
 
     /// Textures of finished pixels made ahead (unless the art was made meanwhile).
     void adopt(std::vector<ArtPrefetch::Done> done) {
@@ -828,10 +835,6 @@ struct Renderer::Impl {
         if (!prefetch) return;
         // A scene's own first frames are its dearest (its stretches, its still layer): the art
         // on its way waits for the frames after them.
-        if (en.scene_generation() != settling_gen) {
-            settling_gen = en.scene_generation();
-            frames_in_scene = 0;
-        }
         if (frames_in_scene < kSettlingFrames) return;
         prefetch->step(kInlinePerFrame);
         adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
@@ -2126,8 +2129,9 @@ struct Renderer::Impl {
         ppu = cam.pixels_per_unit();
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         const int taken = ahead_taken;
+        count_frames_of(en);
         follow_prefetch(en);
-        if (en.scene_generation() == settling_gen) ++frames_in_scene;  // drawn or skipped
+        ++frames_in_scene;  // drawn or skipped
         // A frame that made textures of art made ahead leaves the stretches for another; one
         // that made a stretch leaves the masks' texture for another.
         if (ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
@@ -2232,7 +2236,9 @@ struct Renderer::Impl {
             draw_access_ring(r, *ring, cam.screen_w, cam.screen_h);
         if (track) remember(comparable);
         drawn_whole = changed_only;
-        trim(en);
+        // The art the scene left behind goes after its first frames: letting it go costs a
+        // few milliseconds (its pages handed back), which those frames have not to spare.
+        if (frames_in_scene > kSettlingFrames) trim(en);
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;
         for (const auto& [key, t] : svg)
@@ -2246,6 +2252,7 @@ struct Renderer::Impl {
         ppu = cam.pixels_per_unit();
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         int before = stats.rasterised;
+        count_frames_of(en);
         follow_prefetch(en);
         release_scratch(true, shows_masks(en));
         // One art pass: what every living object can show is made, and marked as needed
@@ -2258,7 +2265,7 @@ struct Renderer::Impl {
                        want(jobs, file, w, h, true, draft);
                    });
         make_all(jobs);
-        trim(en);
+        if (frames_in_scene > kSettlingFrames) trim(en);
         e = nullptr;
         return stats.rasterised - before;
     }
