@@ -772,15 +772,24 @@ struct Renderer::Impl {
     static constexpr size_t kTakenPerFrame = 4;
     static constexpr size_t kTakenBytesPerFrame = size_t(6) << 20;
     static constexpr int kInlinePerFrame = 2;  // pieces made a frame without threads
-    // A scene's first frames, which take no art made ahead and let no art go.
+    // Drawn frame after frame (a window), a scene's first frames take no art made ahead and
+    // let no art go, and the coming scene's stretches are made ahead. Drawn now and then
+    // (pictures taken headless), nothing is put off: a later frame may be long in coming.
     static constexpr int kSettlingFrames = 2;
-    int settling_gen = -1;    // the scene frames_in_scene counts for
-    int frames_in_scene = 0;  // frames asked of it
+    int settling_gen = -1;           // the scene frames_in_scene counts for
+    int frames_in_scene = 0;         // frames asked of it
+    int64_t last_drawn = -2;         // the engine's frame last drawn
+    bool frame_after_frame = false;  // the frame before this one was drawn too
 
     void count_frames_of(Engine& en) {
+        frame_after_frame = en.frame_count() <= last_drawn + 1;
         if (en.scene_generation() == settling_gen) return;
         settling_gen = en.scene_generation();
         frames_in_scene = 0;
+    }
+
+    bool settling() const {
+        return frame_after_frame && frames_in_scene <= kSettlingFrames;
     }
 
     /// Textures of finished pixels made ahead (unless the art was made meanwhile).
@@ -835,7 +844,7 @@ struct Renderer::Impl {
         if (!prefetch) return;
         // A scene's own first frames are its dearest (its stretches, its still layer): the art
         // on its way waits for the frames after them.
-        if (frames_in_scene < kSettlingFrames) return;
+        if (frame_after_frame && frames_in_scene < kSettlingFrames) return;
         prefetch->step(kInlinePerFrame);
         adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
         for (ArtPlacement& p : prefetch->take_placements()) coming.push_back(std::move(p));
@@ -2130,11 +2139,12 @@ struct Renderer::Impl {
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         const int taken = ahead_taken;
         count_frames_of(en);
+        last_drawn = en.frame_count();
         follow_prefetch(en);
         ++frames_in_scene;  // drawn or skipped
         // A frame that made textures of art made ahead leaves the stretches for another; one
         // that made a stretch leaves the masks' texture for another.
-        if (ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
+        if (frame_after_frame && ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
         Color back = bg.value_or(en.background);
         gather(en, cam);
         const bool track = skip_unchanged || still_layers || changed_only;
@@ -2238,7 +2248,7 @@ struct Renderer::Impl {
         drawn_whole = changed_only;
         // The art the scene left behind goes after its first frames: letting it go costs a
         // few milliseconds (its pages handed back), which those frames have not to spare.
-        if (frames_in_scene > kSettlingFrames) trim(en);
+        if (!settling()) trim(en);
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;
         for (const auto& [key, t] : svg)
@@ -2265,7 +2275,7 @@ struct Renderer::Impl {
                        want(jobs, file, w, h, true, draft);
                    });
         make_all(jobs);
-        if (frames_in_scene > kSettlingFrames) trim(en);
+        if (!settling()) trim(en);
         e = nullptr;
         return stats.rasterised - before;
     }
