@@ -3,15 +3,22 @@
 // frame): with the art made ahead while the loading scene waits or not, and with the disk cache
 // warm or not. The loading scene is played at 60 frames a second of wall time, as in the window,
 // so that the art made ahead has the time it has there. The goal is at most 16.7 ms.
+//
+// One pass through the loading scene gives one first frame, a noisy figure: the way the goal is
+// about (made ahead) is played SK_BENCH_ART_REPS times (5 unless set) and given as the median
+// and the least; the other ways once each, for comparison.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game_state/game_manager.hpp"
 #include "game_state/level_table.hpp"
@@ -61,6 +68,7 @@ FirstFrame first_frame_through_loading(int level, bool ahead, bool disk) {
         Renderer* r = &off.renderer();
         r->skip_unchanged_frames(true);
         r->compose_still_layers(true);
+        r->redraw_changed_only(true);
         const std::string target(game::level_scene(level));
         if (e.load_scene_now("MainMenu")) {
             r->prepare(e, e.camera);
@@ -102,35 +110,54 @@ FirstFrame first_frame_through_loading(int level, bool ahead, bool disk) {
     return parts;
 }
 
-/// range(0): the step number. Four ways, in turn: neither, made ahead, the disk cache warm
-/// (kept by the runs before), both.
+/// How many times the made-ahead way is played for each step.
+int repetitions() {
+    const char* v = std::getenv("SK_BENCH_ART_REPS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 5;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+/// range(0): the step number. The ways in turn: neither, made ahead (repeated), the disk cache
+/// warm (kept by the runs before), both.
 void first_frame(benchmark::State& st) {
     const int level = int(st.range(0));
     // A first launch fills the disk cache.
     std::filesystem::remove_all(cache_dir());
     first_frame_through_loading(level, false, true);
-    FirstFrame plain, ahead, warm, both;
-    auto add = [](FirstFrame& to, const FirstFrame& f) {
-        to.load += f.load;
-        to.prepare += f.prepare;
-        to.draw += f.draw;
-    };
+    FirstFrame plain, warm, both;
+    std::vector<FirstFrame> ahead;
     for (auto _ : st) {
-        add(plain, first_frame_through_loading(level, false, false));
-        add(ahead, first_frame_through_loading(level, true, false));
-        add(warm, first_frame_through_loading(level, false, true));
-        add(both, first_frame_through_loading(level, true, true));
+        plain = first_frame_through_loading(level, false, false);
+        for (int k = repetitions(); k > 0; --k)
+            ahead.push_back(first_frame_through_loading(level, true, false));
+        warm = first_frame_through_loading(level, false, true);
+        both = first_frame_through_loading(level, true, true);
     }
-    const double n = double(st.iterations());
-    st.counters["plain_ms"] = plain.total() / n;
-    st.counters["warm_disk_ms"] = warm.total() / n;
-    st.counters["ahead_ms"] = ahead.total() / n;
-    st.counters["ahead_warm_ms"] = both.total() / n;
-    // What the frame made ahead spends: the load, the art's start, the drawing.
-    st.counters["ahead_load_ms"] = ahead.load / n;
-    st.counters["ahead_prepare_ms"] = ahead.prepare / n;
-    st.counters["ahead_draw_ms"] = ahead.draw / n;
-    st.counters["ahead_vs_16.7"] = ahead.total() / n / (1000.0 / 60);
+    auto of_ahead = [&](double FirstFrame::*part) {
+        std::vector<double> v;
+        for (const FirstFrame& f : ahead) v.push_back(f.*part);
+        return median(v);
+    };
+    std::vector<double> totals;
+    for (const FirstFrame& f : ahead) totals.push_back(f.total());
+    st.counters["plain_ms"] = plain.total();
+    st.counters["warm_disk_ms"] = warm.total();
+    st.counters["ahead_ms"] = median(totals);
+    st.counters["ahead_min_ms"] = *std::min_element(totals.begin(), totals.end());
+    st.counters["ahead_max_ms"] = *std::max_element(totals.begin(), totals.end());
+    st.counters["ahead_warm_ms"] = both.total();
+    // What the frame made ahead spends (medians of each part): the load, the art's start, the
+    // drawing.
+    st.counters["ahead_load_ms"] = of_ahead(&FirstFrame::load);
+    st.counters["ahead_prepare_ms"] = of_ahead(&FirstFrame::prepare);
+    st.counters["ahead_draw_ms"] = of_ahead(&FirstFrame::draw);
+    st.counters["ahead_vs_16.7"] = median(totals) / (1000.0 / 60);
     st.SetLabel(std::string(game::level_scene(level)));
     std::filesystem::remove_all(cache_dir());
 }

@@ -280,6 +280,43 @@ TEST(ArtPrefetch, EveryShippedSceneFindsItsArtMadeAheadAndLooksTheSame) {
     }
 }
 
+TEST(ArtPrefetch, AComingBackgroundIsStretchedAheadAndItsFirstFrameLooksTheSame) {
+    // At phone size the backgrounds reach past the screen and are kept stretched. While the
+    // loading scene waits, the coming scene's are stretched too: its first frame copies every
+    // one of them from a stretch made ahead, pixel for pixel what a first frame makes afresh.
+    // Without art made ahead, nothing is stretched ahead.
+    test::TestEngine t;
+    Camera cam = t.e.camera;
+    cam.screen_w = 1080;
+    cam.screen_h = 1920;
+    t.e.camera = cam;
+    int ahead_in_all = 0;
+    const std::string loading = "LoadingScreen 1";
+    for (const auto& entry : t.e.build_order()) {
+        if (entry.name == loading) continue;
+        SCOPED_TRACE(entry.name);
+        Offscreen ahead(1080, 1920, t.e.data_dir), plain(1080, 1920, t.e.data_dir);
+        plain.renderer().prefetch_ahead(false);
+        ASSERT_TRUE(t.load(loading));
+        t.e.next_scene = entry.name;
+        set_prefetch_inline(true);
+        for (int f = 0; f < 60; ++f) ahead.render(t.e);
+        set_prefetch_inline(false);
+        ASSERT_TRUE(t.load(entry.name));
+        ahead.renderer().prepare(t.e, cam);
+        plain.renderer().prepare(t.e, cam);
+        ahead.render(t.e);
+        plain.render(t.e);
+        const RenderStats &a = ahead.renderer().stats(), &p = plain.renderer().stats();
+        EXPECT_GT(p.from_stretch, 0) << "a background reaches past the screen";
+        EXPECT_EQ(a.stretch_ahead, p.from_stretch) << "each of them stretched ahead";
+        EXPECT_EQ(p.stretch_ahead, 0);
+        ahead_in_all += a.stretch_ahead;
+        EXPECT_TRUE(ahead.image().rgba == plain.image().rgba);
+    }
+    EXPECT_GT(ahead_in_all, 0);
+}
+
 TEST(ArtPrefetch, ASceneThatWillNotComeIsLetGo) {
     // Told one scene, then another: the art of the first is not held for it. A scene that
     // loads instead of the one told ends the wait too.
@@ -344,6 +381,8 @@ TEST(ArtBudget, ASmallerScreenKeepsLessInProportion) {
         const RenderStats& st = off.renderer().stats();
         most = std::max(most, st.cached_bytes);
     });
+    // The art left behind goes once the last scene's first frames are drawn.
+    for (int f = 0; f < 2; ++f) off.render(t.e);
     const RenderStats& st = off.renderer().stats();
     EXPECT_LE(st.cached_bytes, std::max(size_t(8) << 20, st.in_use_bytes));
     EXPECT_GT(most, size_t(4) << 20) << "the scenes together hold more than that";

@@ -558,18 +558,24 @@ TEST_F(RenderTest, ArtIsRasterisedOncePerPixelSize) {
 
 TEST(ArtBudget, ArtBeyondTheBudgetIsLetGoAndMadeAgainTheSame) {
     // Every shipped scene in turn, as the window enters them: its art made at the start, then
-    // a frame. Art of scenes left behind goes beyond the budget; the scene's own art stays.
+    // its first frames. Art of scenes left behind goes beyond the budget once the scene's first
+    // two frames are drawn (not during them, which have no time to spare); the scene's own art
+    // stays.
     constexpr size_t kBudget = size_t(8) << 20;
     test::TestEngine t;
     Offscreen bounded(540, 960, t.e.data_dir), unbounded(540, 960, t.e.data_dir);
     bounded.renderer().set_cache_budget(kBudget);
     unbounded.renderer().set_cache_budget(SIZE_MAX);
     int made = 0;
+    size_t most_at_start = 0;
     auto enter = [&](Offscreen& off) {
         Camera cam = t.e.camera;
         cam.screen_w = off.width();
         cam.screen_h = off.height();
         made = off.renderer().prepare(t.e, cam);
+        off.render(t.e);
+        most_at_start = std::max(most_at_start, off.renderer().stats().cached_bytes);
+        off.render(t.e);
         off.render(t.e);
         return off.image();
     };
@@ -591,6 +597,7 @@ TEST(ArtBudget, ArtBeyondTheBudgetIsLetGoAndMadeAgainTheSame) {
     }
     EXPECT_GT(unbounded.renderer().stats().cached_bytes, 2 * kBudget)
         << "the scenes' art together is well past the budget";
+    EXPECT_GT(most_at_start, kBudget) << "a scene's first frame lets nothing go";
     // Back to the first scene: its art went meanwhile and is made again, pixel for pixel.
     ASSERT_TRUE(t.load(scenes.front()));
     Image again = enter(bounded);

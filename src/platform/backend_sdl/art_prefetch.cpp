@@ -1,9 +1,11 @@
 #include "platform/backend_sdl/art_prefetch.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "platform/backend_sdl/art_disk_cache.hpp"
 #include "platform/backend_sdl/svg.hpp"
@@ -46,6 +48,7 @@ struct Walker {
     const std::map<std::string, ParticlePreset>& presets;
     float ppu;
     std::set<ArtPiece> found;
+    SceneStart* start;
     std::map<std::string, json> includes;
     std::map<std::string, Vec2> declared;
     int depth = 0;
@@ -83,25 +86,57 @@ struct Walker {
         found.insert({file, w, h});
     }
 
-    void sprite(const json& s, const Affine& m) {
+    /// shown: the object is active with its parents, so the sprite it shows is drawn at once.
+    void sprite(const json& s, const Affine& m, bool shown) {
         auto list = s.find("sprites");
         if (list == s.end() || !list->is_array()) return;
-        const std::optional<Vec2> size = vec2_of(s, "size");
+        const std::optional<Vec2> size = vec2_of(s, "size"), pivot = vec2_of(s, "pivot");
         const int bucket = art::scale_bucket(m);
+        // The sprite shown first: "current" by its index or its name, else the first.
+        int current = 0;
+        std::string current_name;
+        if (auto c = s.find("current"); c != s.end()) {
+            if (c->is_number_integer())
+                current = c->get<int>();
+            else if (c->is_string())
+                current_name = c->get<std::string>(), current = -1;
+        }
+        // Art drawn wholly see-through is not drawn at all.
+        auto opaque_enough = [&] {
+            auto c = s.find("color");
+            return c == s.end() || !c->is_array() || c->size() < 4 || !(*c)[3].is_number() ||
+                   (*c)[3].get<float>() > 0;
+        };
+        shown = shown && s.value("enabled", true) && opaque_enough();
+        int index = -1;
         for (const json& item : *list) {
-            std::string file;
-            std::optional<Vec2> own;
+            ++index;
+            std::string file, name;
+            std::optional<Vec2> own, own_pivot;
             if (item.is_string()) {
                 file = item.get<std::string>();
             } else if (item.is_object() && item.contains("file") && item["file"].is_string()) {
                 file = item["file"].get<std::string>();
                 own = vec2_of(item, "size");
+                own_pivot = vec2_of(item, "pivot");
+                if (item.contains("name") && item["name"].is_string())
+                    name = item["name"].get<std::string>();
             }
             if (file.empty()) continue;
             Vec2 sz = own ? *own : size ? *size : declared_size(file);
             int w = 0, h = 0;
             art::sprite_pixels(sz, ppu, bucket, w, h);
             add(file, w, h);
+            if (name.empty()) name = std::filesystem::path(file).stem().string();
+            const bool first = current_name.empty() ? index == current : name == current_name;
+            if (!start || !shown || !first) continue;
+            ArtPlacement at;
+            at.key = art::key(file, w, h);
+            at.m = m;
+            at.size = sz;
+            at.pivot = own_pivot ? *own_pivot : pivot ? *pivot : Vec2{0.5f, 0.5f};
+            at.flip_x = s.value("flip_x", false);
+            start->placed.push_back(std::move(at));
         }
     }
 
@@ -125,14 +160,19 @@ struct Walker {
         add(pr.sprite, w, h);
     }
 
-    void object(const json& j, const Affine& parent) {
+    void object(const json& j, const Affine& parent, bool shown) {
         if (!j.is_object() || ++objects > kMaxObjects) return;
         const Affine m = parent * Affine::trs(vec_or(j, "position", {}), vec_or(j, "rotation", {}),
                                               vec_or(j, "scale", {1, 1, 1}));
-        if (auto s = j.find("sprite"); s != j.end() && s->is_object()) sprite(*s, m);
+        if (auto a = j.find("active"); a != j.end() && a->is_boolean() && !a->get<bool>())
+            shown = false;
+        if (auto s = j.find("sprite"); s != j.end() && s->is_object()) sprite(*s, m, shown);
         if (auto p = j.find("particles"); p != j.end() && p->is_object()) particles(*p);
+        if (auto k = j.find("mask");
+            start && shown && k != j.end() && k->is_object() && k->value("enabled", true))
+            start->masked = true;
         if (auto cs = j.find("children"); cs != j.end() && cs->is_array())
-            for (const json& c : *cs) object(c, m);
+            for (const json& c : *cs) object(c, m, shown);
         if (auto inc = j.find("include"); inc != j.end() && inc->is_string()) {
             const std::string file = inc->get<std::string>();
             if (depth >= kMaxIncludeDepth) return;
@@ -143,25 +183,26 @@ struct Walker {
                 it = includes.emplace(file, std::move(pj)).first;
             }
             ++depth;
-            list(it->second, m);
+            list(it->second, m, shown);
             --depth;
         }
     }
 
-    void list(const json& root, const Affine& parent) {
+    void list(const json& root, const Affine& parent, bool shown) {
         if (!root.is_object()) return;
         if (auto objs = root.find("objects"); objs != root.end() && objs->is_array())
-            for (const json& o : *objs) object(o, parent);
+            for (const json& o : *objs) object(o, parent, shown);
     }
 };
 
 }  // namespace
 
 std::vector<ArtPiece> scene_art(const std::string& data_dir, const std::string& scene_file,
-                                const std::map<std::string, ParticlePreset>& presets, float ppu) {
-    Walker w{data_dir, presets, ppu, {}, {}, {}, 0, 0};
+                                const std::map<std::string, ParticlePreset>& presets, float ppu,
+                                SceneStart* start) {
+    Walker w{data_dir, presets, ppu, {}, start, {}, {}, 0, 0};
     json root;
-    if (w.read(scene_file, root)) w.list(root, Affine{});
+    if (w.read(scene_file, root)) w.list(root, Affine{}, true);
     return {w.found.begin(), w.found.end()};
 }
 
@@ -208,7 +249,8 @@ ArtPrefetch::~ArtPrefetch() {
 }
 
 void ArtPrefetch::read_scene() {
-    std::vector<ArtPiece> all = scene_art(data_dir_, scene_file_, presets_, ppu_);
+    SceneStart start;
+    std::vector<ArtPiece> all = scene_art(data_dir_, scene_file_, presets_, ppu_, &start);
     for (ArtPiece& p : all) {
         int w = p.w, h = p.h;
         std::string key = art::key(p.file, w, h);
@@ -220,7 +262,19 @@ void ArtPrefetch::read_scene() {
     for (const ArtPiece& p : pieces_) bytes += size_t(p.w) * size_t(p.h) * 4;
     std::lock_guard lock(mutex_);
     pending_ = bytes;
+    placements_ = std::move(start.placed);
+    masked_ = start.masked;
     read_ = true;
+}
+
+bool ArtPrefetch::masked() const {
+    std::lock_guard lock(mutex_);
+    return masked_;
+}
+
+std::vector<ArtPlacement> ArtPrefetch::take_placements() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(placements_, {});
 }
 
 void ArtPrefetch::make(size_t i) {

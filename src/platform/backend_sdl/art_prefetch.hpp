@@ -32,11 +32,27 @@ struct ArtPiece {
     }
 };
 
+/// Where a scene puts a piece of its art as it starts: the sprite an active object shows.
+struct ArtPlacement {
+    std::string key;  // the art at its pixel size, as art::key gives it
+    Affine m;         // the object's world matrix as the file places it
+    Vec2 size{1, 1}, pivot{0.5f, 0.5f};
+    bool flip_x = false;
+};
+
+/// How a scene looks as it starts: where its sprites are, and whether it shows a masked group.
+struct SceneStart {
+    std::vector<ArtPlacement> placed;
+    bool masked = false;
+};
+
 /// The art a scene file (below data_dir/scenes, with its includes) can show at ppu pixels per
 /// world unit: every sprite of every object's list and every particle's art. A file that
 /// cannot be read gives what was found before it (the scene's own load reports the fault).
+/// start, when given, gets how the scene looks as it starts.
 std::vector<ArtPiece> scene_art(const std::string& data_dir, const std::string& scene_file,
-                                const std::map<std::string, ParticlePreset>& presets, float ppu);
+                                const std::map<std::string, ParticlePreset>& presets, float ppu,
+                                SceneStart* start = nullptr);
 
 /// Whether art is made ahead on threads here (else a few pieces per frame, inline): not in
 /// the web build, nor on one core, nor once set inline.
@@ -77,6 +93,10 @@ public:
     /// The bytes of the pieces not taken yet, as textures of their size (0 until the scene
     /// is read).
     size_t pending_bytes() const;
+    /// Where the scene shows its sprites as it starts, once it is read (given once).
+    std::vector<ArtPlacement> take_placements();
+    /// Whether the scene shows a masked group as it starts (false until it is read).
+    bool masked() const;
     float ppu() const { return ppu_; }
 
 private:
@@ -92,6 +112,8 @@ private:
     bool read_ = false;
     std::vector<ArtPiece> pieces_;
     std::vector<std::string> keys_;
+    std::vector<ArtPlacement> placements_;
+    bool masked_ = false;
     std::atomic<size_t> next_{0};
     std::atomic<size_t> made_{0};
     std::atomic<bool> stop_{false};

@@ -289,6 +289,8 @@ struct Renderer::Impl {
         SDL_Texture* tex = nullptr;
         SDL_Rect src{}, dst{};
         uint64_t used = 0;
+        bool held = false;   // made for the scene that comes next, kept until it is there
+        bool ahead = false;  // made ahead and not drawn yet
     };
     std::unordered_map<SDL_Texture*, Stretched> stretched;
     /// Kept stretches whose art moved or left, held a while for the next one of their size:
@@ -324,6 +326,7 @@ struct Renderer::Impl {
     std::unique_ptr<ArtDiskCache> disk;     // rasterised art kept between launches
     std::unique_ptr<ArtPrefetch> prefetch;  // the coming scene's art, made ahead
     std::string prefetch_scene;             // the scene it is made for
+    std::vector<ArtPlacement> coming;       // where that scene shows its sprites as it starts
     int prefetch_gen = -1;                  // the scene generation it started in
     bool prefetch_on = true;
     int ahead_taken = 0;  // textures made from art made ahead since the last frame drawn
@@ -438,22 +441,46 @@ struct Renderer::Impl {
     }
 
     /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
-    /// made again when a scene needs them.
-    void release_scratch() {
+    /// made again when a scene needs them. A scene's start keeps the still layer, which its
+    /// next frame composes again anyway, and the masks' when the scene draws masked groups:
+    /// letting a frame-sized texture go and making it again costs its first frames dearly.
+    void release_scratch(bool keep_layer = false, bool keep_masks = false) {
         for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
         washes.clear();
-        if (mask_target) SDL_DestroyTexture(mask_target);
-        if (mask_out) SDL_DestroyTexture(mask_out);
-        mask_target = mask_out = nullptr;
-        mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
         mask_signature.clear();
-        mask_alpha = {};
-        mask_pixels = {};
-        if (layer) SDL_DestroyTexture(layer);
-        layer = nullptr;
-        layer_w = layer_h = 0;
+        if (!keep_masks) {
+            if (mask_target) SDL_DestroyTexture(mask_target);
+            if (mask_out) SDL_DestroyTexture(mask_out);
+            mask_target = mask_out = nullptr;
+            mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
+            mask_alpha = {};
+            mask_pixels = {};
+        }
+        if (!keep_layer) {
+            if (layer) SDL_DestroyTexture(layer);
+            layer = nullptr;
+            layer_w = layer_h = 0;
+        }
         layer_items = 0;
         layer_words.clear();
+    }
+
+    /// Whether a living object draws its descendants masked.
+    static bool shows_masks(Engine& en) {
+        for (ObjectData* d : en.objects())
+            if (d->mask && d->mask->enabled && !d->children.empty()) return true;
+        return false;
+    }
+
+    /// The frame-sized texture masked groups are drawn in, made while the loading scene waits
+    /// when the coming scene draws masked groups.
+    bool masks_ahead() {
+        if (!prefetch || !prefetch->masked()) return false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        if (mask_target && mask_target_w >= w && mask_target_h >= h) return false;
+        return ensure_texture(mask_target, mask_target_w, mask_target_h, w, h,
+                              SDL_TEXTUREACCESS_TARGET);
     }
 
     /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
@@ -752,6 +779,25 @@ struct Renderer::Impl {
     static constexpr size_t kTakenPerFrame = 4;
     static constexpr size_t kTakenBytesPerFrame = size_t(6) << 20;
     static constexpr int kInlinePerFrame = 2;  // pieces made a frame without threads
+    // Drawn frame after frame (a window), a scene's first frames take no art made ahead and
+    // let no art go, and the coming scene's stretches are made ahead. Drawn now and then
+    // (pictures taken headless), nothing is put off: a later frame may be long in coming.
+    static constexpr int kSettlingFrames = 2;
+    int settling_gen = -1;           // the scene frames_in_scene counts for
+    int frames_in_scene = 0;         // frames asked of it
+    int64_t last_drawn = -2;         // the engine's frame last drawn
+    bool frame_after_frame = false;  // the frame before this one was drawn too
+
+    void count_frames_of(Engine& en) {
+        frame_after_frame = en.frame_count() <= last_drawn + 1;
+        if (en.scene_generation() == settling_gen) return;
+        settling_gen = en.scene_generation();
+        frames_in_scene = 0;
+    }
+
+    bool settling() const {
+        return frame_after_frame && frames_in_scene <= kSettlingFrames;
+    }
 
     /// Textures of finished pixels made ahead (unless the art was made meanwhile).
     void adopt(std::vector<ArtPrefetch::Done> done) {
@@ -776,7 +822,11 @@ struct Renderer::Impl {
     void end_prefetch() {
         prefetch.reset();
         prefetch_scene.clear();
+        coming.clear();
         for (auto& [key, t] : svg) t.ahead = false;
+        // Stretches made for the scene go the way of any other from now on: kept while drawn.
+        for (auto& [of, st] : stretched)
+            if (st.held) st.held = false, st.used = draw_no;
     }
 
     /// Follows the scene the game says comes next: starts making its art, takes a few
@@ -799,8 +849,12 @@ struct Renderer::Impl {
                                                      disk.get(), prefetch_threads());
         }
         if (!prefetch) return;
+        // A scene's own first frames are its dearest (its stretches, its still layer): the art
+        // on its way waits for the frames after them.
+        if (frame_after_frame && frames_in_scene < kSettlingFrames) return;
         prefetch->step(kInlinePerFrame);
         adopt(prefetch->take(kTakenPerFrame, kTakenBytesPerFrame));
+        for (ArtPlacement& p : prefetch->take_placements()) coming.push_back(std::move(p));
         // The art on its way takes the place of art nothing shows any more.
         if (size_t room = prefetch->pending_bytes()) trim(en, room);
     }
@@ -1292,8 +1346,21 @@ struct Renderer::Impl {
             SDL_RenderCopyEx(r, t.tex, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flips));
             return;
         }
-        // Stretched art reaching past the target: only the texels that show are stretched (in
-        // software the whole stretch would otherwise be made first, however large).
+        SDL_Rect src;
+        SDL_FRect out;
+        if (!stretch_shown(t, dst, inside, hflip, vflip, src, out)) return;
+        if (flips == 0 && software && stretches_kept && copy_stretched(t, src, out)) {
+            ++stats.from_stretch;
+            return;
+        }
+        SDL_RenderCopyExF(r, t.tex, &src, &out, 0.0, nullptr, SDL_RendererFlip(flips));
+    }
+
+    /// Stretched art reaching past the target: only the texels that show (inside, of dst) are
+    /// stretched (in software the whole stretch would otherwise be made first, however large).
+    /// src: those texels; out: where they land. False when none show.
+    static bool stretch_shown(const Tex& t, const SDL_Rect& dst, const SDL_Rect& inside, bool hflip,
+                              bool vflip, SDL_Rect& src, SDL_FRect& out) {
         auto span = [](int from, int len, int dst_from, int dst_len, int texels, bool mirrored,
                        int& src_from, int& src_len, float& out_from, float& out_len) {
             float k = float(texels) / float(dst_len);
@@ -1304,16 +1371,20 @@ struct Renderer::Impl {
             src_from = mirrored ? texels - u1 : u0;
             src_len = u1 - u0;
         };
-        SDL_Rect src;
-        SDL_FRect out;
         span(inside.x, inside.w, dst.x, dst.w, t.w, hflip, src.x, src.w, out.x, out.w);
         span(inside.y, inside.h, dst.y, dst.h, t.h, vflip, src.y, src.h, out.y, out.h);
-        if (src.w <= 0 || src.h <= 0) return;
-        if (flips == 0 && software && stretches_kept && copy_stretched(t, src, out)) {
-            ++stats.from_stretch;
-            return;
-        }
-        SDL_RenderCopyExF(r, t.tex, &src, &out, 0.0, nullptr, SDL_RendererFlip(flips));
+        return src.w > 0 && src.h > 0;
+    }
+
+    /// Where a kept stretch lands (the software renderer takes the destination's whole
+    /// pixels as it is given them); false when it lands inside the target, where SDL stretches
+    /// straight onto it (and clips the stretch), which is left so.
+    bool kept_stretch_at(const SDL_FRect& out, SDL_Rect& dst) {
+        dst = {int(out.x), int(out.y), int(out.w), int(out.h)};
+        int tw = 0, th = 0;
+        SDL_GetRendererOutputSize(r, &tw, &th);
+        return dst.w > 0 && dst.h > 0 &&
+               !(dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th);
     }
 
     /// Copies src of t stretched over out, reaching past the target, from a texture kept
@@ -1321,14 +1392,25 @@ struct Renderer::Impl {
     /// the destination's size and blits that as the art would be: the same is done here into a
     /// texture that is kept, so a frame is left with the blit alone. False when it cannot.
     bool copy_stretched(Tex& t, const SDL_Rect& src, const SDL_FRect& out) {
-        // The software renderer takes the destination's whole pixels as it is given them.
-        SDL_Rect dst{int(out.x), int(out.y), int(out.w), int(out.h)};
-        int tw = 0, th = 0;
-        SDL_GetRendererOutputSize(r, &tw, &th);
-        // Inside the target SDL stretches straight onto it (and clips the stretch): left so.
-        if (dst.w <= 0 || dst.h <= 0 ||
-            (dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th))
-            return false;
+        SDL_Rect dst;
+        if (!kept_stretch_at(out, dst)) return false;
+        Stretched* kept = keep_stretch(t, src, dst);
+        if (!kept) return false;
+        Stretched& st = *kept;
+        if (st.ahead) ++stats.stretch_ahead;
+        st.ahead = false;
+        st.dst = dst;
+        st.used = draw_no;
+        SDL_SetTextureBlendMode(st.tex, t.mode);
+        SDL_SetTextureColorMod(st.tex, t.mod.r, t.mod.g, t.mod.b);
+        SDL_SetTextureAlphaMod(st.tex, t.mod.a);
+        SDL_RenderCopy(r, st.tex, nullptr, &dst);
+        return true;
+    }
+
+    /// The kept stretch of src of t at dst's size, stretched now unless it is kept already;
+    /// null when no texture can be had for it.
+    Stretched* keep_stretch(Tex& t, const SDL_Rect& src, const SDL_Rect& dst) {
         Stretched& st = stretched[t.tex];
         if (!st.tex || !SDL_RectEquals(&st.src, &src) || st.dst.w != dst.w || st.dst.h != dst.h) {
             spare_stretch(st.tex);
@@ -1336,7 +1418,7 @@ struct Renderer::Impl {
             st.tex = stretch_texture(dst.w, dst.h);
             if (!st.tex) {
                 stretched.erase(t.tex);
-                return false;
+                return nullptr;
             }
             // Changing targets drops the clip; it is put back as it was (a masked group sets
             // its own by hand).
@@ -1356,14 +1438,86 @@ struct Renderer::Impl {
             SDL_SetTextureAlphaMod(t.tex, t.mod.a);
             SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
             st.src = src;
+            st.dst = dst;
         }
-        st.dst = dst;
-        st.used = draw_no;
-        SDL_SetTextureBlendMode(st.tex, t.mode);
-        SDL_SetTextureColorMod(st.tex, t.mod.r, t.mod.g, t.mod.b);
-        SDL_SetTextureAlphaMod(st.tex, t.mod.a);
-        SDL_RenderCopy(r, st.tex, nullptr, &dst);
-        return true;
+        return &st;
+    }
+
+    /// The coming scene's art that its first frame will draw stretched past the target is
+    /// stretched now, while the loading scene waits, into a texture its first frame finds kept:
+    /// one such piece a frame, and its texture (a frame-sized one) on a frame of its own when
+    /// none is held. The loading scene's own stretches it no longer draws (the still layer
+    /// holds them) give their textures, so the stretches held do not grow in number.
+    bool stretch_ahead(const Camera& cam) {
+        if (!software || !stretches_kept || art_scale != 1) return false;
+        for (auto it = coming.begin(); it != coming.end();) {
+            auto found = svg.find(it->key);
+            if (found == svg.end()) {
+                ++it;  // not made yet
+                continue;
+            }
+            Tex& t = found->second;
+            auto next = [&] { it = coming.erase(it); };
+            if (!t.tex || t.flat) {
+                next();
+                continue;
+            }
+            const float x0 = -it->pivot.x * it->size.x, y0 = -it->pivot.y * it->size.y;
+            SDL_FPoint p[4];
+            corners(it->m, cam, x0, y0, x0 + it->size.x, y0 + it->size.y, p);
+            if (!unturned(p)) {
+                next();
+                continue;
+            }
+            for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+            bool hflip = false, vflip = false;
+            const SDL_Rect dst = place(t, p, it->flip_x, hflip, vflip);
+            const SDL_Rect seen = clip_of(-1);
+            SDL_Rect inside, src, at;
+            SDL_FRect out;
+            if (hflip || vflip || (dst.w == t.w && dst.h == t.h) ||
+                !SDL_IntersectRect(&dst, &seen, &inside) || SDL_RectEquals(&inside, &dst) ||
+                !stretch_shown(t, dst, inside, hflip, vflip, src, out) ||
+                !kept_stretch_at(out, at)) {
+                next();
+                continue;
+            }
+            if (auto kept = stretched.find(t.tex);
+                kept != stretched.end() && SDL_RectEquals(&kept->second.src, &src) &&
+                kept->second.dst.w == at.w && kept->second.dst.h == at.h) {
+                next();
+                continue;
+            }
+            if (!spare_of(at.w, at.h)) {
+                // A stretch the frame did not draw gives its texture, else one is made.
+                auto idle = std::find_if(stretched.begin(), stretched.end(), [&](auto& k) {
+                    return !k.second.held && k.second.used + 1 < draw_no &&
+                           k.second.dst.w == at.w && k.second.dst.h == at.h;
+                });
+                if (idle != stretched.end()) {
+                    spare_stretch(idle->second.tex);
+                    stretched.erase(idle);
+                } else {
+                    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                                         SDL_TEXTUREACCESS_TARGET, at.w, at.h);
+                    spare_stretch(tex);
+                    return true;  // stretched on the next frame
+                }
+            }
+            if (Stretched* st = keep_stretch(t, src, at)) {
+                st->used = draw_no;
+                st->held = st->ahead = true;
+            }
+            coming.erase(it);
+            return true;
+        }
+        return false;
+    }
+
+    /// Whether a held spare stretch texture is w x h.
+    bool spare_of(int w, int h) const {
+        return std::any_of(spare_stretches.begin(), spare_stretches.end(),
+                           [&](const Spare& s) { return s.w == w && s.h == h; });
     }
 
     /// The part of the target that drawing reaches now: the clip rectangle, else all of it.
@@ -1513,8 +1667,9 @@ struct Renderer::Impl {
 
     void evict(bool whole_frame) {
         // A group that stays as it is needs only its result (mask_out, or the still layer it
-        // is in): the frame-sized target it was drawn on goes until a group changes again.
-        if (mask_target && mask_made != draw_no) {
+        // is in): the frame-sized target it was drawn on goes until a group changes again, or
+        // is kept for the coming scene's groups while the loading scene waits.
+        if (mask_target && mask_made != draw_no && !(prefetch && prefetch->masked())) {
             SDL_DestroyTexture(mask_target);
             mask_target = nullptr;
             mask_target_w = mask_target_h = 0;
@@ -1522,7 +1677,7 @@ struct Renderer::Impl {
         // A stretch not drawn in the last whole frame goes: its art moved or left (a frame
         // drawn in part may leave out art that stays).
         for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
-            if (draw_no - it->second.used > 1) {
+            if (!it->second.held && draw_no - it->second.used > 1) {
                 spare_stretch(it->second.tex);
                 it = stretched.erase(it);
             } else {
@@ -2005,7 +2160,14 @@ struct Renderer::Impl {
         e = &en;
         ppu = cam.pixels_per_unit();
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
+        const int taken = ahead_taken;
+        count_frames_of(en);
+        last_drawn = en.frame_count();
         follow_prefetch(en);
+        ++frames_in_scene;  // drawn or skipped
+        // A frame that made textures of art made ahead leaves the stretches for another; one
+        // that made a stretch leaves the masks' texture for another.
+        if (frame_after_frame && ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
         Color back = bg.value_or(en.background);
         gather(en, cam);
         const bool track = skip_unchanged || still_layers || changed_only;
@@ -2107,7 +2269,9 @@ struct Renderer::Impl {
             draw_access_ring(r, *ring, cam.screen_w, cam.screen_h);
         if (track) remember(comparable);
         drawn_whole = changed_only;
-        trim(en);
+        // The art the scene left behind goes after its first frames: letting it go costs a
+        // few milliseconds (its pages handed back), which those frames have not to spare.
+        if (!settling()) trim(en);
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;
         for (const auto& [key, t] : svg) {
@@ -2125,8 +2289,9 @@ struct Renderer::Impl {
         ppu = cam.pixels_per_unit();
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         int before = stats.rasterised;
+        count_frames_of(en);
         follow_prefetch(en);
-        release_scratch();
+        release_scratch(true, shows_masks(en));
         // One art pass: what every living object can show is made, and marked as needed
         // (what is made now is marked as it is made); what it shows now counts as drawn.
         ++need_pass;
@@ -2139,7 +2304,7 @@ struct Renderer::Impl {
                 });
         }
         make_all(jobs);
-        trim(en);
+        if (!settling()) trim(en);
         e = nullptr;
         return stats.rasterised - before;
     }

@@ -40,6 +40,7 @@ struct RenderStats {
     int from_layer = 0;      // items copied from the still layer rather than drawn
     int from_stretch = 0;    // art stretched past the target, copied from its kept stretch
     int stretch_reused = 0;  // kept stretches made in a texture a former one left
+    int stretch_ahead = 0;   // kept stretches drawn, made while the loading scene waited
     /// Drawing only what changed: the rectangles drawn again (0: the whole frame, or nothing
     /// changed) and the pixels they cover (the whole target's when drawn whole).
     int rects = 0;
