@@ -318,14 +318,14 @@ void memory_over_scenes(benchmark::State& st) {
 }  // namespace
 
 // Resident memory over every scene at the headless size and at phone size: with no budget, the
-// shipped one (32 MB) and 1 MB (only the scene's own art is kept), side by side in one run.
+// shipped one (24 MB) and 1 MB (only the scene's own art is kept), side by side in one run.
 // SK_MEM_DEBUG=1 prints the memory after each scene.
 BENCHMARK(memory_over_scenes)
     ->Args({0, 540})
-    ->Args({32, 540})
+    ->Args({24, 540})
     ->Args({1, 540})
     ->Args({0, 1080})
-    ->Args({32, 1080})
+    ->Args({24, 1080})
     ->Args({1, 1080})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -48,7 +48,7 @@ struct RenderStats {
 };
 
 /// How many bytes of rasterised art a renderer keeps unless settings say otherwise.
-constexpr size_t kDefaultArtBudget = size_t(32) << 20;
+constexpr size_t kDefaultArtBudget = size_t(24) << 20;
 
 /// Where the text font comes from when a renderer is given none: this path when set, else
 /// DejaVu Sans Bold found through fontconfig.

@@ -97,7 +97,7 @@ struct Settings {
     std::string font;  // a font file below the data folder; empty: found through fontconfig
     /// Rasterised art kept in memory, in MB at 1080x1920 (in proportion on a smaller screen):
     /// art no longer shown is let go beyond it.
-    int art_cache_mb = 32;
+    int art_cache_mb = 24;
     /// Access mode at start (the main menu's switch, once used, has the last word).
     bool access_mode = false;
     /// Seconds the access highlight rests on each piece; 0: it moves only on the arrow keys.
