@@ -371,8 +371,8 @@ TEST(ArtPrefetch, ArtOnItsWayTakesThePlaceOfArtNothingShows) {
 }
 
 TEST(ArtBudget, ASmallerScreenKeepsLessInProportion) {
-    // 32 MB is what a 1080x1920 screen keeps; at 540x960 the art is a quarter as large, and
-    // so is what is kept of art no longer shown.
+    // A budget of 32 MB at 1080x1920: at 540x960 the art is a quarter as large, and so is
+    // what is kept of art no longer shown.
     test::TestEngine t;
     Offscreen off(540, 960, t.e.data_dir);
     off.renderer().set_cache_budget(size_t(32) << 20);
