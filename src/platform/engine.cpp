@@ -181,27 +181,26 @@ void Engine::grow_names() {
     if (old.empty()) return;
     // From an empty slot on, so that every run of slots is walked in its own order and the
     // objects of one name keep theirs.
-    const size_t n = old.size(), mask = name_slots_.size() - 1;
+    const size_t n = old.size();
     size_t start = 0;
     while (old[start].id.valid()) ++start;
     for (size_t k = 1; k <= n; ++k) {
         const NameSlot& s = old[(start + k) % n];
-        if (!s.id.valid() || !data(s.id)) continue;
-        size_t i = s.hash & mask;
-        while (name_slots_[i].id.valid()) i = (i + 1) & mask;
-        name_slots_[i] = s;
-        ++names_held_;
+        if (s.id.valid() && data(s.id)) put_name(s);
     }
+}
+
+void Engine::put_name(const NameSlot& s) {
+    const size_t mask = name_slots_.size() - 1;
+    size_t i = s.hash & mask;
+    while (name_slots_[i].id.valid()) i = (i + 1) & mask;
+    name_slots_[i] = s;
+    ++names_held_;
 }
 
 void Engine::index_name(ObjectData& d) {
     if ((names_held_ + 1) * 2 > name_slots_.size()) grow_names();
-    const size_t mask = name_slots_.size() - 1;
-    const uint64_t h = name_hash(d.name);
-    size_t i = h & mask;
-    while (name_slots_[i].id.valid()) i = (i + 1) & mask;
-    name_slots_[i] = {h, d.id};
-    ++names_held_;
+    put_name({name_hash(d.name), d.id});
 }
 
 void Engine::unindex_name(ObjectData& d) {

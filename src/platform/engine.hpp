@@ -290,6 +290,8 @@ private:
     bool names_stale_ = false;
     void reindex_names();
     void grow_names();
+    /// Puts the slot in the first free place of its run (the table has room).
+    void put_name(const NameSlot& s);
     /// Calls fn(id) for every slot of that name whose object lives, in the order indexed, until
     /// fn returns true.
     template <class F>

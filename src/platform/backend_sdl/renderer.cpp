@@ -413,6 +413,10 @@ struct Renderer::Impl {
             ++stats.stretch_reused;
             return tex;
         }
+        return new_stretch_texture(w, h);
+    }
+
+    SDL_Texture* new_stretch_texture(int w, int h) {
         return SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     }
 
@@ -449,10 +453,10 @@ struct Renderer::Impl {
         washes.clear();
         mask_signature.clear();
         if (!keep_masks) {
-            if (mask_target) SDL_DestroyTexture(mask_target);
+            drop_mask_target();
             if (mask_out) SDL_DestroyTexture(mask_out);
-            mask_target = mask_out = nullptr;
-            mask_target_w = mask_target_h = mask_out_w = mask_out_h = 0;
+            mask_out = nullptr;
+            mask_out_w = mask_out_h = 0;
             mask_alpha = {};
             mask_pixels = {};
         }
@@ -463,6 +467,12 @@ struct Renderer::Impl {
         }
         layer_items = 0;
         layer_words.clear();
+    }
+
+    void drop_mask_target() {
+        if (mask_target) SDL_DestroyTexture(mask_target);
+        mask_target = nullptr;
+        mask_target_w = mask_target_h = 0;
     }
 
     /// Whether a living object draws its descendants masked.
@@ -1498,9 +1508,7 @@ struct Renderer::Impl {
                     spare_stretch(idle->second.tex);
                     stretched.erase(idle);
                 } else {
-                    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                                                         SDL_TEXTUREACCESS_TARGET, at.w, at.h);
-                    spare_stretch(tex);
+                    spare_stretch(new_stretch_texture(at.w, at.h));
                     return true;  // stretched on the next frame
                 }
             }
@@ -1669,11 +1677,7 @@ struct Renderer::Impl {
         // A group that stays as it is needs only its result (mask_out, or the still layer it
         // is in): the frame-sized target it was drawn on goes until a group changes again, or
         // is kept for the coming scene's groups while the loading scene waits.
-        if (mask_target && mask_made != draw_no && !(prefetch && prefetch->masked())) {
-            SDL_DestroyTexture(mask_target);
-            mask_target = nullptr;
-            mask_target_w = mask_target_h = 0;
-        }
+        if (mask_made != draw_no && !(prefetch && prefetch->masked())) drop_mask_target();
         // A stretch not drawn in the last whole frame goes: its art moved or left (a frame
         // drawn in part may leave out art that stays).
         for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
