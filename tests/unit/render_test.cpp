@@ -827,6 +827,27 @@ TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
     EXPECT_LE(small * 3, full) << "a quarter of the large art's pixels";
 }
 
+TEST_F(RenderTest, ABackgroundMadeSmallerForTheFirstPictureReachesEveryEdge) {
+    // Larger than the screen on every side, as the scenes' backgrounds are: its draft is laid
+    // on the screen straight, no stretch of it kept, with its halves meeting in the middle and
+    // the screen's edges covered; made sharp, it is the picture drawn afresh.
+    Offscreen every(kW, kH, t.e.data_dir);
+    square("halves", {8.1f, 14.1f}, {}, "halves.svg");
+    off.renderer().set_art_scale(0.5f);
+    Image soft = draw();
+    EXPECT_EQ(off.renderer().stats().from_stretch, 0);
+    for (int y : {0, kCy, kH - 1}) {
+        EXPECT_TRUE(near(soft, 0, y, kRed, 0)) << y;
+        EXPECT_TRUE(near(soft, kCx - 4, y, kRed, 0)) << y;
+        EXPECT_TRUE(near(soft, kCx + 4, y, kBlue, 0)) << y;
+        EXPECT_TRUE(near(soft, kW - 1, y, kBlue, 0)) << y;
+    }
+    off.renderer().set_art_scale(1);
+    off.renderer().prepare(t.e, t.e.camera);
+    every.render(t.e);
+    EXPECT_TRUE(draw().rgba == every.image().rgba);
+}
+
 TEST_F(RenderTest, OnlyThePartOfTheArtThereIsToSeeIsCopiedAndRedrawn) {
     // 200x200 pixels of art whose only paint is a red and blue bar in its upper left quarter,
     // drawn 1:1 on a white card, plain and mirrored: the bar lands where the art puts it, the

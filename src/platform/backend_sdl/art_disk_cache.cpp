@@ -160,6 +160,11 @@ std::string ArtDiskCache::path_for(std::string_view svg, int w, int h) const {
     return dir_ + "/" + name;
 }
 
+bool ArtDiskCache::holds(std::string_view svg, int w, int h) const {
+    struct stat st {};
+    return !dir_.empty() && ::stat(path_for(svg, w, h).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool ArtDiskCache::load(std::string_view svg, int w, int h, ArtPixels& out,
                         std::string& why) const {
     out = {};

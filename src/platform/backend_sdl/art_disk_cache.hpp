@@ -53,6 +53,8 @@ public:
     const std::string& dir() const { return dir_; }
     /// The file an SVG at w×h is kept in.
     std::string path_for(std::string_view svg, int w, int h) const;
+    /// Whether a file is kept for the SVG at w×h (reading it may still refuse it).
+    bool holds(std::string_view svg, int w, int h) const;
     /// The pixels kept for the SVG at w×h. A file that cannot be trusted is removed and its
     /// reason given in why (why stays empty when there was simply no file).
     bool load(std::string_view svg, int w, int h, ArtPixels& out, std::string& why) const;

@@ -123,21 +123,21 @@ SDL_Surface* to_argb(SDL_Surface* s) {
 
 namespace {
 
-/// The smallest rectangle of an ARGB8888 surface holding every pixel with some alpha; the
-/// see-through margins are looked at from the edges in, so a picture without any costs a row
-/// and a column.
-SDL_Rect visible_part(const SDL_Surface* s) {
+/// The smallest rectangle of w×h ARGB8888 pixels (rows pitch bytes apart) holding every pixel
+/// with some alpha; the see-through margins are looked at from the edges in, so a picture
+/// without any costs a row and a column.
+SDL_Rect visible_part(const uint32_t* px, int w, int h, size_t pitch) {
     auto alpha = [&](int x, int y) {
-        return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                size_t(y) * s->pitch)[x] >>
+        return (reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(px) +
+                                                size_t(y) * pitch)[x] >>
                 24) != 0;
     };
     auto row_seen = [&](int y) {
-        for (int x = 0; x < s->w; ++x)
+        for (int x = 0; x < w; ++x)
             if (alpha(x, y)) return true;
         return false;
     };
-    int top = 0, bottom = s->h;
+    int top = 0, bottom = h;
     while (top < bottom && !row_seen(top)) ++top;
     if (top == bottom) return {0, 0, 0, 0};
     while (!row_seen(bottom - 1)) --bottom;
@@ -146,7 +146,7 @@ SDL_Rect visible_part(const SDL_Surface* s) {
             if (alpha(x, y)) return true;
         return false;
     };
-    int left = 0, right = s->w;
+    int left = 0, right = w;
     while (!column_seen(left)) ++left;
     while (!column_seen(right - 1)) --right;
     return {left, top, right - left, bottom - top};
@@ -159,6 +159,27 @@ SDL_Rect flat_visible(uint32_t argb, int w, int h) {
 
 }  // namespace
 
+Look look_over(const uint32_t* px, int w, int h, size_t pitch) {
+    Look l;
+    bool opaque = true, flat = true;
+    const Uint32 first = px[0];
+    for (int y = 0; y < h && (opaque || flat); ++y) {
+        auto* row =
+            reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(px) + size_t(y) * pitch);
+        for (int x = 0; x < w; ++x) {
+            opaque = opaque && (row[x] >> 24) == 0xff;
+            flat = flat && (row[x] == first || close_to(row[x], first));
+        }
+    }
+    l.opaque = opaque;
+    l.flat = flat;
+    l.first = first;
+    l.visible = opaque ? SDL_Rect{0, 0, w, h}
+                : flat ? flat_visible(first, w, h)
+                       : visible_part(px, w, h, pitch);
+    return l;
+}
+
 Ready finish(SDL_Surface* s) {
     Ready t;
     SDL_Surface* conv = s ? to_argb(s) : nullptr;
@@ -166,29 +187,19 @@ Ready finish(SDL_Surface* s) {
         t.error = SDL_GetError();
         return t;
     }
-    bool opaque = true, flat = true;
-    const Uint32 first = *static_cast<const Uint32*>(conv->pixels);
-    for (int y = 0; y < conv->h && (opaque || flat); ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) +
-                                                    size_t(y) * conv->pitch);
-        for (int x = 0; x < conv->w; ++x) {
-            opaque = opaque && (row[x] >> 24) == 0xff;
-            flat = flat && (row[x] == first || close_to(row[x], first));
-        }
-    }
+    const Look l = look_over(static_cast<const uint32_t*>(conv->pixels), conv->w, conv->h,
+                             size_t(conv->pitch));
     t.w = conv->w;
     t.h = conv->h;
-    t.opaque = opaque;
-    t.first = first;
-    t.visible = opaque ? SDL_Rect{0, 0, t.w, t.h}
-                : flat ? flat_visible(first, t.w, t.h)
-                       : visible_part(conv);
-    if (flat) {
+    t.opaque = l.opaque;
+    t.first = l.first;
+    t.visible = l.visible;
+    if (l.flat) {
         // One colour all over (a shade, a plain card): filled, not copied, and kept small.
         t.flat = true;
         SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
         if (tiny) {
-            SDL_FillRect(tiny, nullptr, first);
+            SDL_FillRect(tiny, nullptr, l.first);
             SDL_FreeSurface(conv);
             conv = tiny;
         }

@@ -65,6 +65,16 @@ struct Ready {
     SDL_Rect visible{0, 0, 0, 0};  // the part not wholly see-through, of w×h (empty: none)
     std::string error;             // why there is no surface
 };
+/// What is learnt of ARGB8888 pixels by looking them over: whether every pixel is opaque,
+/// whether they are one colour (give or take an edge's rounding), the first pixel's colour and
+/// the part not wholly see-through.
+struct Look {
+    bool opaque = false, flat = false;
+    uint32_t first = 0;
+    SDL_Rect visible{0, 0, 0, 0};
+};
+/// Looks w×h pixels over, rows pitch bytes apart.
+Look look_over(const uint32_t* px, int w, int h, size_t pitch);
 /// Converts and looks the surface over (it is taken and freed).
 Ready finish(SDL_Surface* s);
 /// A swatch of one colour standing for a w×h picture.

@@ -245,6 +245,11 @@ struct Renderer::Impl {
         art::Ready ready;
         std::string note;  // why a disk cache file was refused
         bool from_disk = false;
+        // Read from disk straight into its texture's own pixels (software): the texture,
+        // locked until the file is read, and what looking the pixels over found.
+        SDL_Texture* direct = nullptr;
+        uint32_t* into = nullptr;
+        art::Look look;
     };
 
     enum Kind { kSprite, kText, kParticles, kMasked };
@@ -630,14 +635,23 @@ struct Renderer::Impl {
         std::vector<Job*> drawn;
         for (Job& j : jobs)
             if (j.text && !j.flat) drawn.push_back(&j);
-        if (disk)
+        if (disk) {
+            if (software)
+                for (Job* j : drawn) lock_for_disk(*j);
             in_parallel(drawn.size(), [&](size_t i) {
                 Job& j = *drawn[i];
-                j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+                if (j.into) {
+                    j.from_disk = disk->load_into(*j.text, j.w, j.h, j.into, j.note);
+                    if (j.from_disk) j.look = art::look_over(j.into, j.w, j.h, size_t(j.w) * 4);
+                } else {
+                    j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+                }
             });
+            for (Job* j : drawn) unlock_for_disk(*j);
+        }
         std::vector<art::Band*> work;
         for (Job* j : drawn) {
-            if (j->ready.surface) continue;
+            if (j->ready.surface || j->direct) continue;
             j->bands = art::bands_of(*j->text, j->w, j->h);
             for (art::Band& b : j->bands) work.push_back(&b);
         }
@@ -664,8 +678,8 @@ struct Renderer::Impl {
             if (!j.note.empty() && e) e->log.debug("art cache: " + j.file + ": " + j.note);
             Tex t;
             std::string error = j.ready.error;
-            if (j.ready.surface) {
-                t = upload(j.ready);
+            if (j.direct || j.ready.surface) {
+                t = j.direct ? read_in(j) : upload(j.ready);
                 if (t.tex) {
                     ++stats.rasterised;
                     stats.from_disk += j.from_disk;
@@ -679,8 +693,60 @@ struct Renderer::Impl {
         jobs.clear();
     }
 
+    /// A texture for art the disk cache holds, locked for its file to be read straight into
+    /// its pixels, when they lie in place without padding (the software renderer's do).
+    void lock_for_disk(Job& j) {
+        if (!disk->holds(*j.text, j.w, j.h)) return;
+        SDL_Texture* tex =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.w, j.h);
+        if (!tex) return;
+        void* px = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &px, &pitch) != 0 || pitch != j.w * 4) {
+            if (px) SDL_UnlockTexture(tex);
+            SDL_DestroyTexture(tex);
+            return;
+        }
+        j.direct = tex;
+        j.into = static_cast<uint32_t*>(px);
+    }
+
+    /// The texture's pixels are in: it is unlocked, or let go when the file was refused (the
+    /// art is then rasterised as if the disk had none).
+    void unlock_for_disk(Job& j) {
+        if (!j.direct) return;
+        SDL_UnlockTexture(j.direct);
+        j.into = nullptr;
+        if (!j.from_disk) {
+            SDL_DestroyTexture(j.direct);
+            j.direct = nullptr;
+        }
+    }
+
+    /// The Tex of art read into its texture; art of one colour is kept as a swatch instead.
+    Tex read_in(Job& j) {
+        SDL_Texture* tex = std::exchange(j.direct, nullptr);
+        if (j.look.flat) {
+            SDL_DestroyTexture(tex);
+            art::Ready rd = art::swatch(j.look.first, j.w, j.h);
+            return upload(rd);
+        }
+        Tex t;
+        t.tex = tex;
+        t.w = j.w;
+        t.h = j.h;
+        t.opaque = j.look.opaque;
+        t.visible = j.look.visible;
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        t.bytes = size_t(t.w) * size_t(t.h) * 4;
+        return t;
+    }
+
     void add_texture(std::string key, Tex t, bool draft = false, bool shown = true) {
         t.ppu = draft ? -1.0f : ppu;  // a draft is let go soon after it is left
+        // A draft shows for a frame or two: stretched to its nearest texels, not blended
+        // between them, which is several times faster.
+        if (draft && t.tex) SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
         t.used = shown ? draw_no : 0;
         t.needed = need_pass;
         svg_bytes += t.bytes;
@@ -1359,6 +1425,14 @@ struct Renderer::Impl {
         SDL_Rect src;
         SDL_FRect out;
         if (!stretch_shown(t, dst, inside, hflip, vflip, src, out)) return;
+        if (software && t.ppu < 0) {
+            // A draft shows for a frame or two: the texels that show are laid on the pixels
+            // that show (a texel off at most), which the software renderer stretches straight
+            // onto the target; laid past its edges, the whole stretch is first made in a
+            // scratch picture of its own (a frame's worth of fresh memory, for one frame).
+            SDL_RenderCopyEx(r, t.tex, &src, &inside, 0.0, nullptr, SDL_RendererFlip(flips));
+            return;
+        }
         if (flips == 0 && software && stretches_kept && copy_stretched(t, src, out)) {
             ++stats.from_stretch;
             return;
