@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "app/runner.hpp"
 #include "app/script.hpp"
@@ -266,71 +269,101 @@ int run(const Options& o) {
         std::fflush(stdout);
     });
 #endif
-    engine.prefs =
-        std::make_unique<Prefs>(o.prefs.empty() ? Prefs::default_path() : o.prefs, &engine.log);
-    if (runner) runner->watch_prefs();
-    engine.log.debug("data folder " + engine.data_dir);
-#ifdef __EMSCRIPTEN__
-    page_trace->watch_prefs();
-#endif
-    if (o.seed) {
-        engine.rng.seed(*o.seed);
-        engine.particle_rng = *o.seed;
-    }
-    engine.load_build_order();
     // The grown-ups' words: the language asked for, else (in a window) the system's; a headless
     // run draws English unless told, so a script gives the same pictures on every machine.
-    {
-        std::vector<std::string> wanted;
-        if (!o.locale.empty()) wanted.push_back(o.locale);
+    std::vector<std::string> wanted;
+    if (!o.locale.empty()) wanted.push_back(o.locale);
 #ifdef SK_APP_HAS_WINDOW
-        else if (!o.headless)
-            wanted = preferred_locales();
+    else if (!o.headless)
+        wanted = preferred_locales();
 #endif
-        const std::string tag = choose_locale(wanted, shipped_locales(engine.data_dir));
-        engine.words.load(engine.data_dir, tag, &engine.log);
-        std::string asked;
-        for (const std::string& w : wanted) asked += (asked.empty() ? "" : ", ") + w;
-        engine.log.debug(
-            "locale " + engine.words.tag() +
-            (asked.empty() ? std::string(" (none asked)") : " (asked: " + asked + ")"));
-    }
-    if (o.headless) {
-        engine.camera.screen_w = o.width;
-        engine.camera.screen_h = o.height;
-    }
+#ifdef SK_APP_HAS_SERVICES
+    std::unique_ptr<Services> services;
+#endif
+    [[maybe_unused]] SdlAudio* audio = nullptr;
+
+    // Everything the first frame needs but the window: the preferences, the words, the services,
+    // the sound and the first scene. Nothing here touches SDL.
+    auto get_ready = [&]() -> bool {
+        engine.prefs =
+            std::make_unique<Prefs>(o.prefs.empty() ? Prefs::default_path() : o.prefs, &engine.log);
+        if (runner) runner->watch_prefs();
+        engine.log.debug("data folder " + engine.data_dir);
+#ifdef __EMSCRIPTEN__
+        page_trace->watch_prefs();
+#endif
+        if (o.seed) {
+            engine.rng.seed(*o.seed);
+            engine.particle_rng = *o.seed;
+        }
+        engine.load_build_order();
+        {
+            const std::string tag = choose_locale(wanted, shipped_locales(engine.data_dir));
+            engine.words.load(engine.data_dir, tag, &engine.log);
+            std::string asked;
+            for (const std::string& w : wanted) asked += (asked.empty() ? "" : ", ") + w;
+            engine.log.debug(
+                "locale " + engine.words.tag() +
+                (asked.empty() ? std::string(" (none asked)") : " (asked: " + asked + ")"));
+        }
+        if (o.headless) {
+            engine.camera.screen_w = o.width;
+            engine.camera.screen_h = o.height;
+        }
 
 #ifdef SK_APP_HAS_SERVICES
-    Settings settings = o.settings.empty()
-                            ? load_settings(engine.data_dir, &engine.log)
-                            : load_settings_file(o.settings, o.settings, &engine.log);
-    auto services = std::make_unique<Services>(engine, std::move(settings));
-    // The gate asks a new question at every launch; a seed makes a run repeat its questions.
-    if (o.seed) {
-        services->gate.seed(*o.seed);
-    }
-    // Headless runs only trace the addresses; a window hands them to the desktop.
+        Settings settings = o.settings.empty()
+                                ? load_settings(engine.data_dir, &engine.log)
+                                : load_settings_file(o.settings, o.settings, &engine.log);
+        services = std::make_unique<Services>(engine, std::move(settings));
+        // The gate asks a new question at every launch; a seed makes a run repeat its questions.
+        if (o.seed) {
+            services->gate.seed(*o.seed);
+        }
+        // Headless runs only trace the addresses; a window hands them to the desktop.
 #ifdef SK_APP_HAS_WINDOW
-    if (!o.headless)
-        services->links.opener = [&engine](const std::string& url) { open_url(engine, url); };
+        if (!o.headless)
+            services->links.opener = [&engine](const std::string& url) { open_url(engine, url); };
 #endif
 #endif
 
 #ifdef SK_APP_HAS_AUDIO
-    // The window opens the sound device once its first picture is shown: opening it can take
-    // longer than drawing that picture. What the first scene plays meanwhile starts then.
-    [[maybe_unused]] SdlAudio* audio = nullptr;
-    if (!o.headless) {
-        SdlAudio::Options ao;
-        ao.open_later = true;
-        auto a = std::make_unique<SdlAudio>(engine, ao);
-        audio = a.get();
-        engine.audio_backend = std::move(a);
-    }
+        // The window opens the sound device once its first picture is shown: opening it can
+        // take longer than drawing that picture. What the first scene plays meanwhile starts
+        // then.
+        if (!o.headless) {
+            SdlAudio::Options ao;
+            ao.open_later = true;
+            auto a = std::make_unique<SdlAudio>(engine, ao);
+            audio = a.get();
+            engine.audio_backend = std::move(a);
+        }
 #endif
+        return load_first_scene(engine, o);
+    };
+
+    bool ready = false;
+#if defined(SK_APP_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
+    // A window's video starts on this thread while the game gets ready on another.
+    std::optional<EarlyVideo> video;
+    if (!o.headless) {
+        std::exception_ptr failed;
+        std::thread getting_ready([&] {
+            try {
+                ready = get_ready();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        video.emplace();
+        getting_ready.join();
+        if (failed) std::rethrow_exception(failed);
+    } else
+#endif
+        ready = get_ready();
 
     int code = 1;
-    if (load_first_scene(engine, o)) {
+    if (ready) {
         if (runner) {
             code = runner->run(load_script(o.script));
         } else {

@@ -413,14 +413,19 @@ private:
     bool handle(const SDL_Event& ev);
 };
 
-bool WindowRun::open() {
+/// The hints SDL's video reads as it starts, set before it does.
+void set_video_hints() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Touch and mouse are read separately and merged here, never synthesised from each other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+}
 
+bool WindowRun::open() {
+    set_video_hints();
+    // Started early (EarlyVideo), SDL's video is only counted once more here.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = no_display_reason(nullptr, asked);
@@ -649,6 +654,20 @@ double WindowRun::wait_after_frame() {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+EarlyVideo::EarlyVideo() {}
+EarlyVideo::~EarlyVideo() {}
+#else
+EarlyVideo::EarlyVideo() {
+    set_video_hints();
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+EarlyVideo::~EarlyVideo() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+#endif
 
 #ifdef __EMSCRIPTEN__
 
