@@ -160,11 +160,13 @@ void draw_access_ring(SDL_Renderer* r, AccessRing ring, int screen_w, int screen
 using art::column_length;
 using art::scale_bucket;
 
-/// Runs fn(0) .. fn(n - 1) on up to kMaxWorkers threads (this one among them).
-template <class F>
-void in_parallel(size_t n, F&& fn) {
+/// Runs fn(0) .. fn(n - 1) on up to kMaxWorkers threads (this one among them), this thread
+/// doing meanwhile() first while the others start.
+template <class F, class G>
+void in_parallel(size_t n, F&& fn, G&& meanwhile) {
     size_t workers = std::min<size_t>({n, kMaxWorkers, worker_threads()});
     if (workers <= 1) {
+        meanwhile();
         for (size_t i = 0; i < n; ++i) fn(i);
         return;
     }
@@ -174,8 +176,14 @@ void in_parallel(size_t n, F&& fn) {
     };
     std::vector<std::thread> pool;
     for (size_t i = 1; i < workers; ++i) pool.emplace_back(run);
+    meanwhile();
     run();
     for (auto& t : pool) t.join();
+}
+
+template <class F>
+void in_parallel(size_t n, F&& fn) {
+    in_parallel(n, fn, [] {});
 }
 
 bool read_file(const std::string& path, std::string& out) {
@@ -286,7 +294,9 @@ struct Renderer::Impl {
     };
     std::unordered_map<uint32_t, Wash> washes;  // by colour
     std::set<std::string> reported;
-    uint64_t draw_no = 1;  // frames drawn, from 1: 0 marks art no frame has drawn
+    uint64_t draw_no = 1;           // frames drawn, from 1: 0 marks art no frame has drawn
+    bool drawn_once = false;        // a frame has been drawn on the target
+    bool target_untouched = false;  // the first frame's art is being made: see touch_target()
     /// Art drawn stretched past the target in software, kept stretched at the size it is
     /// drawn: what SDL would otherwise stretch into two frame-sized scratch surfaces it makes
     /// and frees at every copy. One per source texture, made again when the stretch changes.
@@ -638,15 +648,18 @@ struct Renderer::Impl {
         if (disk) {
             if (software)
                 for (Job* j : drawn) lock_for_disk(*j);
-            in_parallel(drawn.size(), [&](size_t i) {
-                Job& j = *drawn[i];
-                if (j.into) {
-                    j.from_disk = disk->load_into(*j.text, j.w, j.h, j.into, j.note);
-                    if (j.from_disk) j.look = art::look_over(j.into, j.w, j.h, size_t(j.w) * 4);
-                } else {
-                    j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
-                }
-            });
+            in_parallel(
+                drawn.size(),
+                [&](size_t i) {
+                    Job& j = *drawn[i];
+                    if (j.into) {
+                        j.from_disk = disk->load_into(*j.text, j.w, j.h, j.into, j.note);
+                        if (j.from_disk) j.look = art::look_over(j.into, j.w, j.h, size_t(j.w) * 4);
+                    } else {
+                        j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+                    }
+                },
+                [&] { touch_target(); });
             for (Job* j : drawn) unlock_for_disk(*j);
         }
         std::vector<art::Band*> work;
@@ -691,6 +704,18 @@ struct Renderer::Impl {
             add_texture(std::move(j.key), t, j.draft, j.shown);
         }
         jobs.clear();
+    }
+
+    /// Before the first frame the target has never been drawn on: in a window its pixels are
+    /// fresh memory, taken in page by page as they are first written (some milliseconds at
+    /// 1080x1920). They are cleared once while the frame's art is read on the other threads;
+    /// the frame covers them anyway.
+    void touch_target() {
+        if (!target_untouched) return;
+        target_untouched = false;
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderFlush(r);
     }
 
     /// A texture for art the disk cache holds, locked for its file to be read straight into
@@ -2277,7 +2302,10 @@ struct Renderer::Impl {
             Affine sm;
             if (ObjectData* shape = shape_of(g, sm)) want_object(jobs, *shape, sm, false);
         }
+        target_untouched = !drawn_once;
         make_all(jobs);
+        target_untouched = false;
+        drawn_once = true;
         if (changed_only) {
             bounds.resize(items.size());
             parts.resize(items.size());
