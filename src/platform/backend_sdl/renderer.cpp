@@ -796,10 +796,12 @@ struct Renderer::Impl {
     /// The pixel size a sprite's art is made at; true when it is a draft, made smaller.
     bool sprite_pixels(const SpriteInfo& si, const Affine& m, int& w, int& h) const {
         const int bucket = scale_bucket(m);
-        // Only large art is worth a draft: small art is made quickly and copied 1:1.
+        // Only art covering a quarter of the screen or more is worth a draft: smaller art is
+        // made or read quickly enough, and copied 1:1 it is drawn several times faster than
+        // stretched.
         const float k = float(bucket);
         if (art_scale < 1 &&
-            int64_t(si.size.x * ppu * k) * int64_t(si.size.y * ppu * k) > art::kBandPixels) {
+            int64_t(si.size.x * ppu * k) * int64_t(si.size.y * ppu * k) * 4 >= screen_pixels) {
             w = int(std::ceil(si.size.x * ppu * k * art_scale - 1e-3f));
             h = int(std::ceil(si.size.y * ppu * k * art_scale - 1e-3f));
             return true;
