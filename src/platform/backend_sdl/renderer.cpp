@@ -12,6 +12,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -160,13 +161,11 @@ void draw_access_ring(SDL_Renderer* r, AccessRing ring, int screen_w, int screen
 using art::column_length;
 using art::scale_bucket;
 
-/// Runs fn(0) .. fn(n - 1) on up to kMaxWorkers threads (this one among them), this thread
-/// doing meanwhile() first while the others start.
-template <class F, class G>
-void in_parallel(size_t n, F&& fn, G&& meanwhile) {
+/// Runs fn(0) .. fn(n - 1) on up to kMaxWorkers threads (this one among them).
+template <class F>
+void in_parallel(size_t n, F&& fn) {
     size_t workers = std::min<size_t>({n, kMaxWorkers, worker_threads()});
     if (workers <= 1) {
-        meanwhile();
         for (size_t i = 0; i < n; ++i) fn(i);
         return;
     }
@@ -176,14 +175,8 @@ void in_parallel(size_t n, F&& fn, G&& meanwhile) {
     };
     std::vector<std::thread> pool;
     for (size_t i = 1; i < workers; ++i) pool.emplace_back(run);
-    meanwhile();
     run();
     for (auto& t : pool) t.join();
-}
-
-template <class F>
-void in_parallel(size_t n, F&& fn) {
-    in_parallel(n, fn, [] {});
 }
 
 bool read_file(const std::string& path, std::string& out) {
@@ -646,20 +639,19 @@ struct Renderer::Impl {
         for (Job& j : jobs)
             if (j.text && !j.flat) drawn.push_back(&j);
         if (disk) {
+            std::thread touching = touch_target();
             if (software)
                 for (Job* j : drawn) lock_for_disk(*j);
-            in_parallel(
-                drawn.size(),
-                [&](size_t i) {
-                    Job& j = *drawn[i];
-                    if (j.into) {
-                        j.from_disk = disk->load_into(*j.text, j.w, j.h, j.into, j.note);
-                        if (j.from_disk) j.look = art::look_over(j.into, j.w, j.h, size_t(j.w) * 4);
-                    } else {
-                        j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
-                    }
-                },
-                [&] { touch_target(); });
+            in_parallel(drawn.size(), [&](size_t i) {
+                Job& j = *drawn[i];
+                if (j.into) {
+                    j.from_disk = disk->load_into(*j.text, j.w, j.h, j.into, j.note);
+                    if (j.from_disk) j.look = art::look_over(j.into, j.w, j.h, size_t(j.w) * 4);
+                } else {
+                    j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+                }
+            });
+            if (touching.joinable()) touching.join();
             for (Job* j : drawn) unlock_for_disk(*j);
         }
         std::vector<art::Band*> work;
@@ -706,16 +698,18 @@ struct Renderer::Impl {
         jobs.clear();
     }
 
-    /// Before the first frame the target has never been drawn on: in a window its pixels are
-    /// fresh memory, taken in page by page as they are first written (some milliseconds at
-    /// 1080x1920). They are cleared once while the frame's art is read on the other threads;
-    /// the frame covers them anyway.
-    void touch_target() {
-        if (!target_untouched) return;
-        target_untouched = false;
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_RenderFlush(r);
+    /// Before the first frame the window's pixels have never been drawn on: they are fresh
+    /// memory, taken in page by page as they are first written (some milliseconds at
+    /// 1080x1920). A thread of its own clears them once while the frame's art gets its textures
+    /// and is read; the frame covers them anyway. Software drawing in a window only.
+    std::thread touch_target() {
+        if (!std::exchange(target_untouched, false) || !software || SDL_GetRenderTarget(r))
+            return {};
+        SDL_Window* win = SDL_RenderGetWindow(r);
+        SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
+        if (!s || !s->pixels) return {};
+        return std::thread(
+            [px = s->pixels, n = size_t(s->h) * size_t(s->pitch)] { std::memset(px, 0, n); });
     }
 
     /// A texture for art the disk cache holds, locked for its file to be read straight into
