@@ -848,6 +848,40 @@ TEST_F(RenderTest, ABackgroundMadeSmallerForTheFirstPictureReachesEveryEdge) {
     EXPECT_TRUE(draw().rgba == every.image().rgba);
 }
 
+TEST_F(RenderTest, WhatTheLastFrameLeftNeverShowsUnderANewBackground) {
+    // The target is not cleared under a background that covers it with opaque pixels; one a
+    // little short of an edge, turned, see-through or faded lets the clear show where a fresh
+    // picture shows it, never the white of the frame before.
+    struct Case {
+        const char* what;
+        Vec2 size;
+        float turn;
+        const char* file;
+        float alpha;
+    } cases[] = {
+        {"covering", {8, 14}, 0, "halves.svg", 1},
+        {"short of the edges", {5.7f, 9.9f}, 0, "halves.svg", 1},
+        {"turned", {8, 14}, 20, "halves.svg", 1},
+        {"see-through", {8, 14}, 0, "corner.svg", 1},
+        {"faded", {8, 14}, 0, "halves.svg", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ObjectData* d : t.e.objects()) t.e.destroy(Obj(&t.e, d->id));
+        t.frames(1);
+        Obj before = square("before", {8, 14});
+        draw();
+        t.e.destroy(before);
+        t.frames(1);
+        Obj bg = square("background", c.size, {}, c.file);
+        bg.set_rotation({0, 0, c.turn});
+        bg.sprite().color.a = c.alpha;
+        Offscreen fresh(kW, kH, t.e.data_dir);
+        fresh.render(t.e);
+        EXPECT_TRUE(draw().rgba == fresh.image().rgba);
+    }
+}
+
 TEST_F(RenderTest, OnlyThePartOfTheArtThereIsToSeeIsCopiedAndRedrawn) {
     // 200x200 pixels of art whose only paint is a red and blue bar in its upper left quarter,
     // drawn 1:1 on a white card, plain and mirrored: the bar lands where the art puts it, the

@@ -1953,7 +1953,7 @@ struct Renderer::Impl {
         set_clip(-1);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, to8(back.r), to8(back.g), to8(back.b), 255);
-        SDL_RenderClear(r);
+        if (!covers_target(items[0], cam, {0, 0, ow, oh})) SDL_RenderClear(r);
         draw_items(items.data(), items.data() + still, cam, true);
         SDL_SetRenderTarget(r, before);
         clip_set = -2;
@@ -1991,6 +1991,24 @@ struct Renderer::Impl {
         auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
         return near(p[0].y, p[1].y) && near(p[2].y, p[3].y) && near(p[0].x, p[3].x) &&
                near(p[1].x, p[2].x);
+    }
+
+    /// Whether the item lays opaque pixels over the whole target, so that nothing drawn under
+    /// it, the target's clear included, would show.
+    bool covers_target(const Item& it, const Camera& cam, const SDL_Rect& target) {
+        if (it.kind != kSprite || it.clip >= 0 || to_sdl(it.d->sprite->color).a != 255)
+            return false;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Tex* t = art_and_corners(it, x0, y0, x1, y1);
+        if (!t || !(t->flat ? t->flat_color.a == 255 : t->opaque)) return false;
+        SDL_FPoint p[4];
+        corners(it.m, cam, x0, y0, x1, y1, p);
+        if (!unturned(p)) return false;
+        for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+        bool hflip = false, vflip = false;
+        const SDL_Rect dst = place(*t, p, false, hflip, vflip);
+        return dst.x <= target.x && dst.y <= target.y && dst.x + dst.w >= target.x + target.w &&
+               dst.y + dst.h >= target.y + target.h;
     }
 
     /// The texture an item is drawn with and its local corners; null when it draws nothing.
@@ -2345,7 +2363,8 @@ struct Renderer::Impl {
                 SDL_RenderFillRect(r, &part);
         };
         if (!partly) {
-            base(all);
+            // Under a background that covers the target there is nothing to clear.
+            if (from == items.size() || !covers_target(items[from], cam, all)) base(all);
             draw_items(items.data() + from, items.data() + items.size(), cam, true);
             stats.redrawn_pixels = area(all);
         } else {
