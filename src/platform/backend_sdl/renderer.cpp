@@ -918,22 +918,19 @@ struct Renderer::Impl {
             font_looked_up = true;
             // SDL_ttf is loaded only now: most scenes, the first ones among them, draw no text.
             std::string why;
-            if (!ttf::load(why)) {
-                font_failed = true;
-                error_once("font", "no text: " + why);
-                return nullptr;
+            if (ttf::load(why)) {
+                ttf_ok = ttf::Init() == 0;
+                if (!ttf_ok) why = SDL_GetError();
             }
-            ttf_ok = ttf::Init() == 0;
             if (!ttf_ok) {
                 font_failed = true;
-                error_once("font", std::string("no text: ") + SDL_GetError());
+                error_once("font", "no text: " + why);
                 return nullptr;
             }
             if (font_file.empty()) {
                 font_open = font_path();
             } else {
                 // The settings name a font file of the data folder, never one elsewhere.
-                std::string why;
                 font_open = file_inside(data_dir, font_file, why);
                 if (font_open.empty()) {
                     font_failed = true;
