@@ -26,6 +26,10 @@ set(SK_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(SK_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 add_executable(make-icons tools/make-icons.cpp)
 target_link_libraries(make-icons PRIVATE sk_backend)
+if(NOT EMSCRIPTEN)
+  # It calls SDL_image itself, which the desktop program does not link.
+  target_link_libraries(make-icons PRIVATE SDL2_image::SDL2_image)
+endif()
 set(SK_ICON_FILES)
 foreach(n ${SK_ICON_SIZES})
   list(APPEND SK_ICON_FILES ${SK_ICON_DIR}/${n}x${n}/apps/${SK_APP_ID}.png)
@@ -68,9 +72,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The text is drawn in DejaVu Sans, found through fontconfig at run time; the libraries come
-# from dpkg-shlibdeps when cpack runs, but for SDL_mixer, which the program loads itself when
-# the sound device opens.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0")
+# from dpkg-shlibdeps when cpack runs, but for SDL_image, SDL_mixer and SDL_ttf, which the
+# program loads itself when it first needs them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0")
 set(CPACK_SK_PROGRAM ${CMAKE_BINARY_DIR}/sunny-kitchen)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/deb-depends.cmake)
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/sunny-studio/apps")

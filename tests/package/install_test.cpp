@@ -184,8 +184,8 @@ TEST_F(Installed, TheDebianPackageUnpackedIntoARoot) {
     const std::string deb = debs[0].string();
     EXPECT_EQ(debs[0].filename().string().rfind("sunny-kitchen_", 0), 0u) << deb;
 
-    // Its name and what it needs from the system: the libraries the program links and the font
-    // its text is drawn in.
+    // Its name and what it needs from the system: the libraries the program links or loads and the
+    // font its text is drawn in.
     ASSERT_EQ(shell(std::string("'") + SK_DPKG_DEB + "' -f '" + deb + "' Package Depends",
                     dir / "fields.txt"),
               0);

@@ -16,6 +16,23 @@ struct ScreenShape {
 };
 inline constexpr ScreenShape kScreenShapes[] = {{540, 960}, {768, 1024}, {540, 1200}};
 
+/// While it lives, a library the program loads when first needed is looked for under a soname
+/// that is not there (use: that library's use_library); the one named before is named again
+/// after, and each is tried afresh at its next load.
+class LibraryMissing {
+public:
+    static constexpr const char* kSoname = "libsk-no-such-library.so.0";
+    explicit LibraryMissing(std::string (*use)(const std::string&))
+        : use_(use), before_(use(kSoname)) {}
+    ~LibraryMissing() { use_(before_); }
+    LibraryMissing(const LibraryMissing&) = delete;
+    LibraryMissing& operator=(const LibraryMissing&) = delete;
+
+private:
+    std::string (*use_)(const std::string&);
+    std::string before_;
+};
+
 class TestEngine {
 public:
     TestEngine();

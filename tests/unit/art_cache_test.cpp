@@ -10,6 +10,7 @@
 
 #include "platform/backend_sdl/art_disk_cache.hpp"
 #include "platform/backend_sdl/art_prefetch.hpp"
+#include "platform/backend_sdl/image.hpp"
 #include "platform/backend_sdl/renderer.hpp"
 #include "support/test_support.hpp"
 
@@ -245,6 +246,25 @@ TEST(ArtDiskCache, ASecondLaunchReadsTheArtBackAndDrawsTheSame) {
     for (const std::string& l : t.debug_lines) refused += l.rfind("art cache: ", 0) == 0;
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(fs::exists(victim)) << "made again";
+}
+
+TEST(ArtDiskCache, AWarmStartDrawsEverySceneWithoutTheImageLibrary) {
+    // SDL_image is loaded only to rasterise: art the disk cache holds is drawn without it.
+    TempDir tmp;
+    test::TestEngine t;
+    CacheDirFor cache(tmp.path);
+    Offscreen cold(270, 480, t.e.data_dir);
+    cold.renderer().set_cache_budget(SIZE_MAX);
+    const auto want = every_scene(t, cold);
+    ASSERT_GT(want.size(), 10u);
+
+    test::LibraryMissing gone(img::use_library);
+    Offscreen warm(270, 480, t.e.data_dir);
+    int from_disk = 0;
+    EXPECT_TRUE(every_scene(t, warm, [&] { from_disk += warm.renderer().stats().from_disk; }) ==
+                want);
+    EXPECT_GT(from_disk, 20);
+    for (const std::string& l : t.error_lines) EXPECT_EQ(l.find("cannot draw art"), l.npos) << l;
 }
 
 TEST(ArtPrefetch, EveryShippedSceneFindsItsArtMadeAheadAndLooksTheSame) {

@@ -252,7 +252,7 @@ TEST_F(AudioTest, WhatPlaysBeforeTheDeviceOpensStartsWhenItOpens) {
 
 TEST_F(AudioTest, WithoutTheSoundLibraryTheGamePlaysSilentlyAndSaysSoOnce) {
     // The mixer is loaded when the device opens; a machine without it plays on in silence.
-    mix::use_library("libsk-no-such-mixer.so.0");
+    test::LibraryMissing gone(mix::use_library);
     SdlAudio& audio = install(true, true);
     Obj song = source("music", "song.wav", true, true), tap = source("tap", "pour.wav");
     song.audio().play();
@@ -267,7 +267,6 @@ TEST_F(AudioTest, WithoutTheSoundLibraryTheGamePlaysSilentlyAndSaysSoOnce) {
     EXPECT_EQ(audio.playing_channels(), 0);
     ASSERT_EQ(t.error_lines.size(), 1u);
     EXPECT_EQ(t.error_lines[0].rfind("no sound: ", 0), 0u) << t.error_lines[0];
-    mix::use_library("libSDL2_mixer-2.0.so.0");
 }
 
 TEST(SoundLength, ReadsHeadersWithoutADevice) {

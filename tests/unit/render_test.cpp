@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <thread>
 
+#include "platform/backend_sdl/art_store.hpp"
+#include "platform/backend_sdl/image.hpp"
 #include "platform/backend_sdl/renderer.hpp"
 #include "platform/backend_sdl/svg.hpp"
+#include "platform/backend_sdl/ttf.hpp"
 #include "platform/services/services.hpp"
 #include "support/test_support.hpp"
 
@@ -951,6 +956,101 @@ TEST_F(RenderTest, MissingArtIsReportedOnceAndSkipped) {
     EXPECT_EQ(std::count_if(t.error_lines.begin(), t.error_lines.end(),
                             [](auto& l) { return l.find("no_such_file.svg") != l.npos; }),
               1);
+}
+
+/// The lines of the log that start with `start`.
+std::vector<std::string> lines_starting(const std::vector<std::string>& lines,
+                                        std::string_view start) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind(start, 0) == 0) out.push_back(l);
+    return out;
+}
+
+/// White pixels in the rows [y0, y1).
+int ink(const Image& img, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < img.w; ++x) n += img.at(x, y)[0] > 128;
+    return n;
+}
+
+TEST_F(RenderTest, WithoutTheImageLibraryArtIsMissingTheRestIsDrawnAndOneLineSaysSo) {
+    const auto shot = std::filesystem::temp_directory_path() /
+                      ("sk_render_test_no_image_" + std::to_string(getpid()) + ".png");
+    {
+        test::LibraryMissing gone(img::use_library);
+        square("door", {2, 2}, {}, "halves.svg");
+        square("knob", {1, 1}, {2, 0, 0}, "disc.svg");
+        square("wall", {1, 1}, {-2, 0, 0});  // one colour: filled, never rasterised
+        text("label", "Sunny", {0, 3.5f, 0}).data()->text->size = 1;
+        Image img = draw();
+        t.frames(3);
+        EXPECT_TRUE(draw().rgba == img.rgba) << "drawn the same again";
+        EXPECT_TRUE(near(img, kCx - 50, kCy, kBlack));
+        EXPECT_TRUE(near(img, kCx + 50, kCy, kBlack));
+        EXPECT_TRUE(near(img, kCx + 200, kCy, kBlack));
+        EXPECT_TRUE(near(img, kCx - 200, kCy, kWhite));
+        EXPECT_GT(ink(img, kCy - 450, kCy - 250), 200) << "the text is drawn";
+        auto art = lines_starting(t.error_lines, "cannot draw art");
+        ASSERT_EQ(art.size(), 1u) << "one line for all the art";
+        EXPECT_EQ(art[0].rfind("cannot draw art: ", 0), 0u) << art[0];
+        EXPECT_NE(art[0].find(test::LibraryMissing::kSoname), std::string::npos) << art[0];
+        EXPECT_EQ(t.error_lines.size(), 1u);
+
+        EXPECT_FALSE(save_screenshot(t.e, shot.string(), 100, 100));
+        EXPECT_FALSE(std::filesystem::exists(shot));
+        auto refused = lines_starting(t.error_lines, "cannot write screenshot " + shot.string());
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_NE(refused[0].find(test::LibraryMissing::kSoname), std::string::npos);
+        release_screenshot_cache();
+    }
+    // Named again, the library is looked for afresh by the next renderer.
+    Offscreen again(kW, kH, t.e.data_dir);
+    again.render(t.e);
+    EXPECT_TRUE(near(again.image(), kCx - 50, kCy, kRed));
+    EXPECT_TRUE(near(again.image(), kCx + 50, kCy, kBlue));
+}
+
+TEST_F(RenderTest, WithoutTheTextLibraryTextIsLeftOutAndOneLineSaysSo) {
+    test::LibraryMissing gone(ttf::use_library);
+    square("door");
+    draw();
+    EXPECT_TRUE(t.error_lines.empty()) << "a picture without text never asks for the library";
+    text("label", "Sunny", {0, 3.5f, 0}).data()->text->size = 1;
+    text("small", "Kitchen", {0, -3.5f, 0});
+    Image img = draw();
+    t.frames(3);
+    draw();
+    EXPECT_TRUE(near(img, kCx, kCy, kWhite)) << "the art is drawn";
+    EXPECT_EQ(ink(img, kCy - 450, kCy - 250), 0);
+    EXPECT_EQ(ink(img, kCy + 250, kCy + 450), 0);
+    ASSERT_EQ(t.error_lines.size(), 1u);
+    EXPECT_EQ(t.error_lines[0].rfind("no text: ", 0), 0u) << t.error_lines[0];
+    EXPECT_NE(t.error_lines[0].find(test::LibraryMissing::kSoname), std::string::npos);
+}
+
+TEST(ArtLibrary, BandsDrawnOnManyThreadsAtOnceShareOneLoadOfIt) {
+    // Named afresh: the first band drawn loads it, whichever thread that is.
+    img::use_library(img::use_library(""));
+    const std::string svg = svg::at_size(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#fff"/></svg>)",
+        16, 16);
+    std::vector<art::Band> bands(12);
+    std::latch start(std::ptrdiff_t(bands.size()));
+    std::vector<std::thread> threads;
+    for (art::Band& b : bands) {
+        b.sized = svg;
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            art::rasterise(b);
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (art::Band& b : bands) {
+        EXPECT_NE(b.surface, nullptr) << b.error;
+        if (b.surface) SDL_FreeSurface(b.surface);
+    }
 }
 
 TEST(Screenshot, WritesAPngOfTheAskedSize) {

@@ -1,13 +1,12 @@
 #include "platform/backend_sdl/art_store.hpp"
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/backend_sdl/art_disk_cache.hpp"
+#include "platform/backend_sdl/image.hpp"
 #include "platform/backend_sdl/svg.hpp"
 
 namespace sk::art {
@@ -68,8 +67,13 @@ std::vector<Band> bands_of(std::string_view text, int w, int h) {
 }
 
 void rasterise(Band& b) {
+    // SDL_image is loaded by the first band drawn, whichever thread draws it.
+    if (!img::load(b.error)) {
+        b.sized = {};
+        return;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(b.sized.data(), int(b.sized.size()));
-    b.surface = IMG_LoadTyped_RW(rw, 1, "SVG");
+    b.surface = img::LoadTyped_RW(rw, 1, "SVG");
     if (!b.surface) b.error = SDL_GetError();
     // The text is not needed once drawn.
     b.sized = {};

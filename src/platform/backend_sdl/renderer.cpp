@@ -1,8 +1,6 @@
 #include "platform/backend_sdl/renderer.hpp"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-#include <SDL2/SDL_ttf.h>
 #ifndef SK_WEB_FONT
 #include <fontconfig/fontconfig.h>
 #endif
@@ -28,7 +26,9 @@
 #include "platform/backend_sdl/art_disk_cache.hpp"
 #include "platform/backend_sdl/art_prefetch.hpp"
 #include "platform/backend_sdl/art_store.hpp"
+#include "platform/backend_sdl/image.hpp"
 #include "platform/backend_sdl/svg.hpp"
+#include "platform/backend_sdl/ttf.hpp"
 #include "platform/data_files.hpp"
 #include "platform/services/services.hpp"
 
@@ -355,7 +355,7 @@ struct Renderer::Impl {
     std::vector<uint32_t> layer_words;
     std::vector<SDL_Vertex> verts, fading_verts;
     std::vector<int> indices, fading_indices;
-    bool ttf_ok = false;
+    bool ttf_ok = false;  // SDL_ttf loaded and started by the first font asked for
     // Drawing only what changed: each top-level item's place on the target (a rectangle that
     // holds every pixel it touches), a key that finds it again the next frame, whether it is
     // never the same twice (particles), and whether SDL draws it the same however it is clipped.
@@ -371,7 +371,6 @@ struct Renderer::Impl {
 
     Impl(SDL_Renderer* rr, std::string dir, std::string font)
         : r(rr), data_dir(std::move(dir)), font_file(std::move(font)) {
-        ttf_ok = TTF_Init() == 0;
         if (!art_cache_dir().empty()) disk = std::make_unique<ArtDiskCache>(art_cache_dir());
         prefetch_on = art_prefetch();
         SDL_RendererInfo info{};
@@ -385,8 +384,8 @@ struct Renderer::Impl {
     ~Impl() {
         prefetch.reset();
         clear();
-        for (auto& [px, f] : fonts) TTF_CloseFont(f);
-        if (ttf_ok) TTF_Quit();
+        for (auto& [px, f] : fonts) ttf::CloseFont(f);
+        if (ttf_ok) ttf::Quit();
     }
 
     void drop_stretched(SDL_Texture* of) {
@@ -660,6 +659,10 @@ struct Renderer::Impl {
             j->bands = art::bands_of(*j->text, j->w, j->h);
             for (art::Band& b : j->bands) work.push_back(&b);
         }
+        // Without SDL_image no art is rasterised: one line says so, not one per picture.
+        std::string no_library;
+        if (!work.empty() && !img::load(no_library))
+            error_once("art library", "cannot draw art: " + no_library);
         in_parallel(work.size(), [&](size_t i) { art::rasterise(*work[i]); });
         std::vector<Job*> fresh;
         for (Job* j : drawn) {
@@ -691,7 +694,7 @@ struct Renderer::Impl {
                 } else
                     error = SDL_GetError();
             }
-            if (!t.tex && j.text)
+            if (!t.tex && j.text && no_library.empty())
                 error_once("svg:" + j.file, "cannot draw art " + j.file + ": " + error);
             add_texture(std::move(j.key), t, j.draft, j.shown);
         }
@@ -1000,27 +1003,37 @@ struct Renderer::Impl {
         if (it != fonts.end()) return it->second;
         if (!font_looked_up) {
             font_looked_up = true;
+            // SDL_ttf is loaded only now: most scenes, the first ones among them, draw no text.
+            std::string why;
+            if (ttf::load(why)) {
+                ttf_ok = ttf::Init() == 0;
+                if (!ttf_ok) why = SDL_GetError();
+            }
+            if (!ttf_ok) {
+                font_failed = true;
+                error_once("font", "no text: " + why);
+                return nullptr;
+            }
             if (font_file.empty()) {
                 font_open = font_path();
             } else {
                 // The settings name a font file of the data folder, never one elsewhere.
-                std::string why;
                 font_open = file_inside(data_dir, font_file, why);
                 if (font_open.empty()) {
                     font_failed = true;
                     error_once("font", "font refused: " + why);
                 }
             }
-            if (!font_failed && (font_open.empty() || !ttf_ok)) {
+            if (!font_failed && font_open.empty()) {
                 font_failed = true;
                 error_once("font", "no font for text (DejaVu Sans not found)");
             }
         }
         if (font_failed) return nullptr;
-        TTF_Font* f = TTF_OpenFont(font_open.c_str(), px);
+        TTF_Font* f = ttf::OpenFont(font_open.c_str(), px);
         if (!f) {
             font_failed = true;
-            error_once("font", "cannot open font " + font_file + ": " + TTF_GetError());
+            error_once("font", "cannot open font " + font_file + ": " + SDL_GetError());
             return nullptr;
         }
         fonts.emplace(px, f);
@@ -1040,7 +1053,7 @@ struct Renderer::Impl {
         Tex t;
         if (TTF_Font* f = font(px)) {
             SDL_Surface* s =
-                TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
+                ttf::RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
             if (s) t = make_texture(s);
             t.opaque = false;
         }
@@ -2552,7 +2565,12 @@ Image Offscreen::image() const {
 }
 
 bool Offscreen::save_png(Engine& e, const std::string& path) const {
-    if (!impl_->surface || IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
+    std::string why;
+    if (!img::load(why)) {
+        e.log.error("cannot write screenshot " + path + ": " + why);
+        return false;
+    }
+    if (!impl_->surface || img::SavePNG(impl_->surface, path.c_str()) != 0) {
         e.log.error("cannot write screenshot " + path + ": " + SDL_GetError());
         return false;
     }
