@@ -638,7 +638,7 @@ struct Renderer::Impl {
         for (Job& j : jobs)
             if (j.text && !j.flat) drawn.push_back(&j);
         if (disk) {
-            std::thread touching = touch_target();
+            std::vector<std::thread> touching = touch_target();
             if (software)
                 for (Job* j : drawn) lock_for_disk(*j);
             in_parallel(drawn.size(), [&](size_t i) {
@@ -650,7 +650,7 @@ struct Renderer::Impl {
                     j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
                 }
             });
-            if (touching.joinable()) touching.join();
+            for (std::thread& t : touching) t.join();
             for (Job* j : drawn) unlock_for_disk(*j);
         }
         std::vector<art::Band*> work;
@@ -703,16 +703,24 @@ struct Renderer::Impl {
 
     /// Before the first frame the window's pixels have never been drawn on: they are fresh
     /// memory, taken in page by page as they are first written (some milliseconds at
-    /// 1080x1920). A thread of its own clears them once while the frame's art gets its textures
-    /// and is read; the frame covers them anyway. Software drawing in a window only.
-    std::thread touch_target() {
+    /// 1080x1920, a quarter of that in four parts at once). Threads of their own clear them
+    /// once while the frame's art gets its textures and is read; the frame covers them anyway.
+    /// Software drawing in a window only.
+    std::vector<std::thread> touch_target() {
+        std::vector<std::thread> touching;
         if (!std::exchange(target_untouched, false) || !software || SDL_GetRenderTarget(r))
-            return {};
+            return touching;
         SDL_Window* win = SDL_RenderGetWindow(r);
         SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
-        if (!s || !s->pixels) return {};
-        return std::thread(
-            [px = s->pixels, n = size_t(s->h) * size_t(s->pitch)] { std::memset(px, 0, n); });
+        if (!s || !s->pixels || s->h <= 0) return touching;
+        constexpr int kParts = 4;
+        const int rows = (s->h + kParts - 1) / kParts;
+        for (int y = 0; y < s->h; y += rows) {
+            auto* from = static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch);
+            const size_t n = size_t(std::min(rows, s->h - y)) * size_t(s->pitch);
+            touching.emplace_back([from, n] { std::memset(from, 0, n); });
+        }
+        return touching;
     }
 
     /// A texture for art the disk cache holds, locked for its file to be read straight into
