@@ -832,6 +832,21 @@ TEST_F(RenderTest, ArtMadeSmallerForTheFirstPictureIsInPlaceAndMadeSharpAfter) {
     EXPECT_LE(small * 3, full) << "a quarter of the large art's pixels";
 }
 
+TEST_F(RenderTest, TheFirstPictureMakesNoArtForWhatWaitsBesideTheScreen) {
+    // A dialog waiting beside the screen to slide in: its art is not made for the first
+    // picture (the window makes it right after); slid in, it is drawn.
+    square("card", {1, 1});
+    Obj beside = square("beside", {2, 2}, {-10, 0, 0}, "halves.svg");
+    off.renderer().set_art_scale(0.5f);
+    draw();
+    EXPECT_EQ(off.renderer().stats().rasterised, 1) << "the card alone";
+    off.renderer().set_art_scale(1);
+    beside.set_position({});
+    Image in = draw();
+    EXPECT_EQ(off.renderer().stats().rasterised, 1);
+    EXPECT_TRUE(near(in, kCx - 50, kCy, kRed));
+}
+
 TEST_F(RenderTest, ABackgroundMadeSmallerForTheFirstPictureReachesEveryEdge) {
     // Larger than the screen on every side, as the scenes' backgrounds are: its draft is laid
     // on the screen straight, no stretch of it kept, with its halves meeting in the middle and

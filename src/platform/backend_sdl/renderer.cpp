@@ -1649,8 +1649,24 @@ struct Renderer::Impl {
         return clip_of(clip_set >= 0 ? clip_set : -1);
     }
 
+    /// Whether a sprite lies wholly outside the target (a dialog waiting beside the screen to
+    /// slide in): found from its size alone, its art not looked for.
+    bool off_target(const Item& it, const Camera& cam) {
+        if (it.kind != kSprite) return false;
+        const SpriteInfo* si = it.d->sprite->info();
+        if (!si) return false;
+        const float x0 = -si->pivot.x * si->size.x, y0 = -si->pivot.y * si->size.y;
+        SDL_FPoint p[4];
+        corners(it.m, cam, x0, y0, x0 + si->size.x, y0 + si->size.y, p);
+        const SDL_Rect box = box_of(p, 4);
+        const SDL_Rect seen = target();
+        return !SDL_HasIntersection(&box, &seen);
+    }
+
     /// A sprite or a text.
     void draw_art(const Item& it, const Camera& cam) {
+        // The first picture makes no art it would not show (the rest is made right after it).
+        if (art_scale < 1 && off_target(it, cam)) return;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         Tex* t = art_and_corners(it, x0, y0, x1, y1);
         if (!t) return;
@@ -2329,7 +2345,9 @@ struct Renderer::Impl {
         SDL_RenderSetClipRect(r, nullptr);
         // Art the frame needs and lacks is made first, all of it at once.
         for (const Item& it : items)
-            if (it.kind == kSprite || it.kind == kParticles) want_object(jobs, *it.d, it.m, false);
+            if ((it.kind == kSprite || it.kind == kParticles) &&
+                !(art_scale < 1 && off_target(it, cam)))
+                want_object(jobs, *it.d, it.m, false);
         for (const Group& g : groups) {
             for (const Item& it : g.items)
                 if (it.kind == kSprite || it.kind == kParticles)
