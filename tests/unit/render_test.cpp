@@ -837,6 +837,7 @@ TEST_F(RenderTest, TheFirstPictureMakesNoArtForWhatWaitsBesideTheScreen) {
     // picture (the window makes it right after); slid in, it is drawn.
     square("card", {1, 1});
     Obj beside = square("beside", {2, 2}, {-10, 0, 0}, "halves.svg");
+    off.renderer().redraw_changed_only(true);  // which looks for where each piece lands
     off.renderer().set_art_scale(0.5f);
     draw();
     EXPECT_EQ(off.renderer().stats().rasterised, 1) << "the card alone";

@@ -2127,6 +2127,8 @@ struct Renderer::Impl {
     /// Where an item may touch the target, within its clip and the target.
     SDL_Rect bounds_of(const Item& it, const Camera& cam) {
         SDL_Rect b{0, 0, 0, 0};
+        // In the first picture what waits beside the screen draws nothing and has no art yet.
+        if (art_scale < 1 && off_target(it, cam)) return b;
         if (it.kind == kSprite || it.kind == kText) {
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             if (Tex* t = art_and_corners(it, x0, y0, x1, y1)) {
