@@ -239,35 +239,16 @@ int run(const Options& o) {
 #endif
     // On the heap: in the browser the frames go on after this call has returned, and they still
     // need the engine.
-    auto engine_owner = std::make_unique<Engine>(data_dir(o));
-    Engine& engine = *engine_owner;
-    engine.make_current();
-    engine.log.verbose = o.verbose;
-
-    // The trace is hooked before anything can log, so start-up errors (a damaged preferences
-    // file, a bad settings file, a scene that does not load) are in it too.
+    std::unique_ptr<Engine> engine_owner;
+    auto make_engine = [&] {
+        engine_owner = std::make_unique<Engine>(data_dir(o));
+        engine_owner->make_current();
+        engine_owner->log.verbose = o.verbose;
+    };
     TraceFile trace;
     std::unique_ptr<Runner> runner;
-    if (o.headless) {
-        std::string error;
-        if (!trace.open(o.trace, error)) {
-            std::fprintf(stderr, "sunny-kitchen: %s\n", error.c_str());
-            return 2;
-        }
-        RunnerOptions ro;
-        ro.screenshots_dir = o.screenshots;
-        runner = std::make_unique<Runner>(
-            engine, [&trace](const std::string& line) { trace.write_line(line); }, ro);
-    }
-
 #ifdef __EMSCRIPTEN__
-    // The page traces the game as the headless runner does, into the browser's console (what
-    // the program writes to its standard output), for whoever drives the page.
-    auto* page_trace = new TraceHooks(engine, [](const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    });
+    TraceHooks* page_trace = nullptr;
 #endif
     // The grown-ups' words: the language asked for, else (in a window) the system's; a headless
     // run draws English unless told, so a script gives the same pictures on every machine.
@@ -285,6 +266,7 @@ int run(const Options& o) {
     // Everything the first frame needs but the window: the preferences, the words, the services,
     // the sound and the first scene. Nothing here touches SDL.
     auto get_ready = [&]() -> bool {
+        Engine& engine = *engine_owner;
         engine.prefs =
             std::make_unique<Prefs>(o.prefs.empty() ? Prefs::default_path() : o.prefs, &engine.log);
         if (runner) runner->watch_prefs();
@@ -344,12 +326,14 @@ int run(const Options& o) {
 
     bool ready = false;
 #if defined(SK_APP_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
-    // A window's video starts on this thread while the game gets ready on another.
+    // A window's video starts on this thread while the engine is made and the game gets ready
+    // on another.
     std::optional<EarlyVideo> video;
     if (!o.headless) {
         std::exception_ptr failed;
         std::thread getting_ready([&] {
             try {
+                make_engine();
                 ready = get_ready();
             } catch (...) {
                 failed = std::current_exception();
@@ -360,7 +344,33 @@ int run(const Options& o) {
         if (failed) std::rethrow_exception(failed);
     } else
 #endif
+    {
+        make_engine();
+        // The trace is hooked before anything can log, so start-up errors (a damaged
+        // preferences file, a bad settings file, a scene that does not load) are in it too.
+        if (o.headless) {
+            std::string error;
+            if (!trace.open(o.trace, error)) {
+                std::fprintf(stderr, "sunny-kitchen: %s\n", error.c_str());
+                return 2;
+            }
+            RunnerOptions ro;
+            ro.screenshots_dir = o.screenshots;
+            runner = std::make_unique<Runner>(
+                *engine_owner, [&trace](const std::string& line) { trace.write_line(line); }, ro);
+        }
+#ifdef __EMSCRIPTEN__
+        // The page traces the game as the headless runner does, into the browser's console
+        // (what the program writes to its standard output), for whoever drives the page.
+        page_trace = new TraceHooks(*engine_owner, [](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
+#endif
         ready = get_ready();
+    }
+    Engine& engine = *engine_owner;
 
     int code = 1;
     if (ready) {
