@@ -708,7 +708,8 @@ struct Renderer::Impl {
     /// Software drawing in a window only.
     std::vector<std::thread> touch_target() {
         std::vector<std::thread> touching;
-        if (!std::exchange(target_untouched, false) || !software || SDL_GetRenderTarget(r))
+        if (!std::exchange(target_untouched, false) || !software || SDL_GetRenderTarget(r) ||
+            worker_threads() <= 1)
             return touching;
         SDL_Window* win = SDL_RenderGetWindow(r);
         SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;

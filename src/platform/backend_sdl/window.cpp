@@ -655,10 +655,7 @@ double WindowRun::wait_after_frame() {
 
 }  // namespace
 
-#ifdef __EMSCRIPTEN__
-EarlyVideo::EarlyVideo() {}
-EarlyVideo::~EarlyVideo() {}
-#else
+#ifndef __EMSCRIPTEN__
 EarlyVideo::EarlyVideo() {
     set_video_hints();
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;

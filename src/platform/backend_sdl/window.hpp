@@ -84,10 +84,11 @@ std::string no_display_reason(const char* asked, const char* x11, const char* wa
 /// no_display_reason for this process's environment.
 std::string no_display_here();
 
+#ifndef __EMSCRIPTEN__
 /// SDL's video started before the window opens, so that the game can get ready meanwhile on
 /// another thread: connecting to the display and its input method take tens of milliseconds of
 /// the start. Made on the thread that opens the window; the window takes the video over as it
-/// is (a failure is told when the window opens). Does nothing in the browser.
+/// is (a failure is told when the window opens). The page has none: its video is the page's.
 class EarlyVideo {
 public:
     EarlyVideo();
@@ -98,6 +99,7 @@ public:
 private:
     bool started_ = false;
 };
+#endif
 
 /// Opens the window and runs the engine's frames until the window closes or the game quits.
 /// Load the first scene (and set engine.audio_backend) before calling. Returns the game's exit
