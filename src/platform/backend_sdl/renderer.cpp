@@ -287,9 +287,7 @@ struct Renderer::Impl {
     };
     std::unordered_map<uint32_t, Wash> washes;  // by colour
     std::set<std::string> reported;
-    uint64_t draw_no = 1;           // frames drawn, from 1: 0 marks art no frame has drawn
-    bool drawn_once = false;        // a frame has been drawn on the target
-    bool target_untouched = false;  // the first frame's art is being made: see touch_target()
+    uint64_t draw_no = 1;  // frames drawn, from 1: 0 marks art no frame has drawn
     /// Art drawn stretched past the target in software, kept stretched at the size it is
     /// drawn: what SDL would otherwise stretch into two frame-sized scratch surfaces it makes
     /// and frees at every copy. One per source texture, made again when the stretch changes.
@@ -586,6 +584,13 @@ struct Renderer::Impl {
         return {left, top, w, h};
     }
 
+    /// place() once the corners are put on whole pixels.
+    static SDL_Rect place_on_pixels(const Tex& t, SDL_FPoint (&p)[4], bool flip, bool& hflip,
+                                    bool& vflip) {
+        for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
+        return place(t, p, flip, hflip, vflip);
+    }
+
     Tex make_texture(SDL_Surface* s) {
         art::Ready rd = art::finish(s);
         return upload(rd);
@@ -632,13 +637,15 @@ struct Renderer::Impl {
     /// Makes the queued SVGs, several bands at once (the rasteriser keeps no shared state),
     /// from the disk cache when it holds them, and their textures here, on the renderer's
     /// thread.
-    void make_all(std::vector<Job>& jobs) {
+    /// first_frame: the target has never been drawn on (see touch_target).
+    void make_all(std::vector<Job>& jobs, bool first_frame = false) {
         if (jobs.empty()) return;
         std::vector<Job*> drawn;
         for (Job& j : jobs)
             if (j.text && !j.flat) drawn.push_back(&j);
         if (disk) {
-            std::vector<std::thread> touching = touch_target();
+            std::vector<std::thread> touching;
+            if (first_frame) touching = touch_target();
             if (software)
                 for (Job* j : drawn) lock_for_disk(*j);
             in_parallel(drawn.size(), [&](size_t i) {
@@ -708,9 +715,7 @@ struct Renderer::Impl {
     /// Software drawing in a window only.
     std::vector<std::thread> touch_target() {
         std::vector<std::thread> touching;
-        if (!std::exchange(target_untouched, false) || !software || SDL_GetRenderTarget(r) ||
-            worker_threads() <= 1)
-            return touching;
+        if (!software || SDL_GetRenderTarget(r) || worker_threads() <= 1) return touching;
         SDL_Window* win = SDL_RenderGetWindow(r);
         SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
         if (!s || !s->pixels || s->h <= 0) return touching;
@@ -1596,9 +1601,8 @@ struct Renderer::Impl {
                 next();
                 continue;
             }
-            for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
             bool hflip = false, vflip = false;
-            const SDL_Rect dst = place(t, p, it->flip_x, hflip, vflip);
+            const SDL_Rect dst = place_on_pixels(t, p, it->flip_x, hflip, vflip);
             const SDL_Rect seen = clip_of(-1);
             SDL_Rect inside, src, at;
             SDL_FRect out;
@@ -2042,9 +2046,8 @@ struct Renderer::Impl {
         SDL_FPoint p[4];
         corners(it.m, cam, x0, y0, x1, y1, p);
         if (!unturned(p)) return false;
-        for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
         bool hflip = false, vflip = false;
-        const SDL_Rect dst = place(*t, p, false, hflip, vflip);
+        const SDL_Rect dst = place_on_pixels(*t, p, false, hflip, vflip);
         return dst.x <= target.x && dst.y <= target.y && dst.x + dst.w >= target.x + target.w &&
                dst.y + dst.h >= target.y + target.h;
     }
@@ -2138,10 +2141,9 @@ struct Renderer::Impl {
                 b = box_of(p, 4);
                 if (unturned(p) && !t->flat) {
                     // Copied 1:1, it touches exactly the part of it there is to see.
-                    for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
                     bool hflip = false, vflip = false;
-                    const SDL_Rect dst =
-                        place(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
+                    const SDL_Rect dst = place_on_pixels(
+                        *t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
                     if (dst.w == t->w && dst.h == t->h) b = visible_on(*t, dst, hflip, vflip);
                 }
             }
@@ -2192,9 +2194,9 @@ struct Renderer::Impl {
         SDL_FPoint p[4];
         corners(it.m, cam, x0, y0, x1, y1, p);
         if (!unturned(p)) return false;
-        for (auto& q : p) q = {std::round(q.x), std::round(q.y)};
         bool hflip = false, vflip = false;
-        const SDL_Rect dst = place(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
+        const SDL_Rect dst =
+            place_on_pixels(*t, p, it.kind == kSprite && it.d->sprite->flip_x, hflip, vflip);
         if (t->flat || dst.w <= 0 || dst.h <= 0) return true;
         if (dst.w == t->w && dst.h == t->h) return true;
         if (hflip || vflip || !software || !stretches_kept) return false;
@@ -2358,10 +2360,7 @@ struct Renderer::Impl {
             Affine sm;
             if (ObjectData* shape = shape_of(g, sm)) want_object(jobs, *shape, sm, false);
         }
-        target_untouched = !drawn_once;
-        make_all(jobs);
-        target_untouched = false;
-        drawn_once = true;
+        make_all(jobs, draw_no == 1);
         if (changed_only) {
             bounds.resize(items.size());
             parts.resize(items.size());
