@@ -45,6 +45,16 @@ protected:
         return o;
     }
 
+    /// A green disc of radius 1 at the centre ("treat") masking its red square "bite".
+    Obj masked_treat(Vec2 bite_size, Vec3 bite_at) {
+        Obj treat = square("treat", {2, 2}, {}, "disc.svg");
+        treat.data()->mask = std::make_unique<SpriteMask>();
+        Obj bite = square("bite", bite_size, bite_at, "white.svg", treat);
+        bite.sprite().color = {1, 0, 0, 1};
+        bite.sprite().order = 1;
+        return treat;
+    }
+
     Obj text(const std::string& name, const std::string& words, Vec3 pos) {
         Obj o = t.e.create(name);
         o.set_position(pos);
@@ -1235,13 +1245,43 @@ TEST_F(RenderTest, AMaskKeepsTheBitesOfATreatOnTheTreat) {
     }
 }
 
+TEST_F(RenderTest, AMaskedGroupIsDrawnOnATargetOfItsOwnSizeWhereverItStands) {
+    // The disc treat of radius 1 with a red bite reaching past its right edge, moved from the
+    // middle to where the frame's left and top edges cut it: the bite shows on the treat only,
+    // and a group that changes every frame is drawn on textures of its box, not the frame's.
+    constexpr Rgb kGreen{0, 255, 0};
+    Obj treat = masked_treat({1, 1}, {1, 0, 0});
+    Obj bite = t.e.find("bite");
+    struct Place {
+        const char* where;
+        Vec3 at;
+        int cx, cy;  // the treat's centre in pixels
+    };
+    const Place places[] = {
+        {"in the middle", {0, 0, 0}, kCx, kCy},
+        {"cut by the left edge", {-2.4f, 0, 0}, kCx - 240, kCy},
+        {"cut by the top edge", {0.5f, 4.6f, 0}, kCx + 50, kCy - 460},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.where);
+        treat.set_position(p.at);
+        bite.sprite().color = {1, 0, 0, 1};
+        t.frames(1);
+        Image img = draw();
+        EXPECT_TRUE(near(img, p.cx + 70, p.cy, kRed)) << "the bite on the treat";
+        EXPECT_TRUE(near(img, p.cx + 130, p.cy, kBlack)) << "none of it beside the treat";
+        EXPECT_TRUE(near(img, std::max(2, p.cx - 50), p.cy + 20, kGreen)) << "the treat";
+        EXPECT_TRUE(near(img, p.cx + 70, p.cy + 95, kBlack)) << "outside the disc";
+        const size_t bytes = off.renderer().stats().mask_bytes;
+        EXPECT_GT(bytes, 0u);
+        EXPECT_LE(bytes, size_t(2) * 202 * 202 * 4) << "a target and a result of the box's size";
+    }
+}
+
 TEST_F(RenderTest, AMaskedGroupIsDrawnAfreshWhenOneOfItsPiecesChanges) {
     constexpr Rgb kGreen{0, 255, 0};
-    Obj treat = square("treat", {2, 2}, {}, "disc.svg");
-    treat.data()->mask = std::make_unique<SpriteMask>();
-    Obj bite = square("bite", {0.5f, 0.5f}, {0.5f, 0, 0}, "white.svg", treat);
-    bite.sprite().color = {1, 0, 0, 1};
-    bite.sprite().order = 1;
+    Obj treat = masked_treat({0.5f, 0.5f}, {0.5f, 0, 0});
+    Obj bite = t.e.find("bite");
     EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed));
     EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed)) << "drawn again unchanged";
     // Unchanged, only the group's result is kept, not the frame-sized target it was drawn on.

@@ -168,9 +168,6 @@ struct Walker {
             shown = false;
         if (auto s = j.find("sprite"); s != j.end() && s->is_object()) sprite(*s, m, shown);
         if (auto p = j.find("particles"); p != j.end() && p->is_object()) particles(*p);
-        if (auto k = j.find("mask");
-            start && shown && k != j.end() && k->is_object() && k->value("enabled", true))
-            start->masked = true;
         if (auto cs = j.find("children"); cs != j.end() && cs->is_array())
             for (const json& c : *cs) object(c, m, shown);
         if (auto inc = j.find("include"); inc != j.end() && inc->is_string()) {
@@ -263,13 +260,7 @@ void ArtPrefetch::read_scene() {
     std::lock_guard lock(mutex_);
     pending_ = bytes;
     placements_ = std::move(start.placed);
-    masked_ = start.masked;
     read_ = true;
-}
-
-bool ArtPrefetch::masked() const {
-    std::lock_guard lock(mutex_);
-    return masked_;
 }
 
 std::vector<ArtPlacement> ArtPrefetch::take_placements() {

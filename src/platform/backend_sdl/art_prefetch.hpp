@@ -40,10 +40,9 @@ struct ArtPlacement {
     bool flip_x = false;
 };
 
-/// How a scene looks as it starts: where its sprites are, and whether it shows a masked group.
+/// How a scene looks as it starts: where its sprites are.
 struct SceneStart {
     std::vector<ArtPlacement> placed;
-    bool masked = false;
 };
 
 /// The art a scene file (below data_dir/scenes, with its includes) can show at ppu pixels per
@@ -95,8 +94,6 @@ public:
     size_t pending_bytes() const;
     /// Where the scene shows its sprites as it starts, once it is read (given once).
     std::vector<ArtPlacement> take_placements();
-    /// Whether the scene shows a masked group as it starts (false until it is read).
-    bool masked() const;
     float ppu() const { return ppu_; }
 
 private:
@@ -113,7 +110,6 @@ private:
     std::vector<ArtPiece> pieces_;
     std::vector<std::string> keys_;
     std::vector<ArtPlacement> placements_;
-    bool masked_ = false;
     std::atomic<size_t> next_{0};
     std::atomic<size_t> made_{0};
     std::atomic<bool> stop_{false};

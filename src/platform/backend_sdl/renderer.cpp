@@ -319,6 +319,8 @@ struct Renderer::Impl {
     std::vector<Item> items;
     std::vector<Group> groups;
     SDL_Texture* mask_target = nullptr;  // where a masked group and its shape are drawn
+    /// While a masked group is drawn: the part of the frame its target stands for.
+    std::optional<SDL_Rect> group_out;
     int mask_target_w = 0, mask_target_h = 0;
     SDL_Texture* mask_out = nullptr;  // the clipped group, copied onto the frame
     int mask_out_w = 0, mask_out_h = 0;
@@ -449,10 +451,10 @@ struct Renderer::Impl {
         drawn_whole = false;
     }
 
-    /// The frame-sized textures and buffers masked groups and shades are drawn with; they are
-    /// made again when a scene needs them. A scene's start keeps the still layer, which its
+    /// The textures and buffers masked groups, shades and the still layer are drawn with; they
+    /// are made again when a scene needs them. A scene's start keeps the still layer, which its
     /// next frame composes again anyway, and the masks' when the scene draws masked groups:
-    /// letting a frame-sized texture go and making it again costs its first frames dearly.
+    /// letting a large texture go and making it again costs its first frames dearly.
     void release_scratch(bool keep_layer = false, bool keep_masks = false) {
         for (auto& [k, w] : washes) SDL_DestroyTexture(w.tex);
         washes.clear();
@@ -485,17 +487,6 @@ struct Renderer::Impl {
         for (ObjectData* d : en.objects())
             if (d->mask && d->mask->enabled && !d->children.empty()) return true;
         return false;
-    }
-
-    /// The frame-sized texture masked groups are drawn in, made while the loading scene waits
-    /// when the coming scene draws masked groups.
-    bool masks_ahead() {
-        if (!prefetch || !prefetch->masked()) return false;
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(r, &w, &h);
-        if (mask_target && mask_target_w >= w && mask_target_h >= h) return false;
-        return ensure_texture(mask_target, mask_target_w, mask_target_h, w, h,
-                              SDL_TEXTUREACCESS_TARGET);
     }
 
     /// A texture without alpha of one colour, at least w×h: the see-through wash of a shade.
@@ -1328,7 +1319,9 @@ struct Renderer::Impl {
             SDL_RenderCopy(r, mask_out, &part, &box);
             return;
         }
-        if (!ensure_texture(mask_target, mask_target_w, mask_target_h, out_w, out_h,
+        // The group is drawn on a target of the box's size only: the frame's coordinates
+        // are moved onto it by the viewport, and what draws asks output() for its extent.
+        if (!ensure_texture(mask_target, mask_target_w, mask_target_h, box.w, box.h,
                             SDL_TEXTUREACCESS_TARGET)) {
             mask_signature.clear();
             return;
@@ -1338,23 +1331,36 @@ struct Renderer::Impl {
 
         SDL_Texture* before = SDL_GetRenderTarget(r);
         const int clip_before = clip_set;
+        const SDL_Rect frame{-box.x, -box.y, out_w, out_h};
         SDL_SetRenderTarget(r, mask_target);
+        SDL_RenderSetViewport(r, &frame);
         SDL_RenderSetClipRect(r, &box);
-        clip_set = -3;  // set by hand: target() reports the whole output, SDL clips to box
+        group_out = box;
+        clip_set = -3;  // set by hand: target() reports the box, SDL clips to it
         auto clear_box = [&] {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
             SDL_RenderFillRect(r, &box);
+        };
+        // Read with the viewport on the target itself: how SDL takes a read's rectangle under
+        // a moved viewport differs between its versions.
+        auto read_box = [&](std::vector<uint8_t>& into) {
+            const SDL_Rect at{0, 0, box.w, box.h};
+            SDL_RenderSetViewport(r, nullptr);
+            SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_RGBA32, into.data(), box.w * 4);
+            SDL_RenderSetViewport(r, &frame);
+            SDL_RenderSetClipRect(r, &box);
         };
         const size_t n = size_t(box.w) * size_t(box.h) * 4;
         mask_alpha.resize(n);
         mask_pixels.resize(n);
         clear_box();
         quad(*st, sm, cam, x0, y0, x1, y1, {255, 255, 255, 255}, shape->sprite->flip_x);
-        SDL_RenderReadPixels(r, &box, SDL_PIXELFORMAT_RGBA32, mask_alpha.data(), box.w * 4);
+        read_box(mask_alpha);
         clear_box();
         draw_items(g.items, cam, false);
-        SDL_RenderReadPixels(r, &box, SDL_PIXELFORMAT_RGBA32, mask_pixels.data(), box.w * 4);
+        read_box(mask_pixels);
+        group_out.reset();
         SDL_SetRenderTarget(r, before);
         clip_set = -2;
         set_clip(clip_before < -1 ? -1 : clip_before);
@@ -1513,10 +1519,10 @@ struct Renderer::Impl {
     /// straight onto it (and clips the stretch), which is left so.
     bool kept_stretch_at(const SDL_FRect& out, SDL_Rect& dst) {
         dst = {int(out.x), int(out.y), int(out.w), int(out.h)};
-        int tw = 0, th = 0;
-        SDL_GetRendererOutputSize(r, &tw, &th);
+        const SDL_Rect all = output();
+        SDL_Rect inside;
         return dst.w > 0 && dst.h > 0 &&
-               !(dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th);
+               !(SDL_IntersectRect(&dst, &all, &inside) && SDL_RectEquals(&inside, &dst));
     }
 
     /// Copies src of t stretched over out, reaching past the target, from a texture kept
@@ -1812,9 +1818,8 @@ struct Renderer::Impl {
 
     void evict(bool whole_frame) {
         // A group that stays as it is needs only its result (mask_out, or the still layer it
-        // is in): the frame-sized target it was drawn on goes until a group changes again, or
-        // is kept for the coming scene's groups while the loading scene waits.
-        if (mask_made != draw_no && !(prefetch && prefetch->masked())) drop_mask_target();
+        // is in): the target it was drawn on goes until a group changes again.
+        if (mask_made != draw_no) drop_mask_target();
         // A stretch not drawn in the last whole frame goes: its art moved or left (a frame
         // drawn in part may leave out art that stays).
         for (auto it = stretched.begin(); whole_frame && it != stretched.end();) {
@@ -2201,17 +2206,22 @@ struct Renderer::Impl {
         if (dst.w == t->w && dst.h == t->h) return true;
         if (hflip || vflip || !software || !stretches_kept) return false;
         // Reaching past the target, it is copied from its kept stretch.
-        int tw = 0, th = 0;
-        SDL_GetRendererOutputSize(r, &tw, &th);
-        const SDL_Rect seen = clip_of(it.clip);
-        SDL_Rect inside;
+        const SDL_Rect all = output(), seen = clip_of(it.clip);
+        SDL_Rect inside, on_target;
         return SDL_IntersectRect(&dst, &seen, &inside) && !SDL_RectEquals(&inside, &dst) &&
-               !(dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th);
+               !(SDL_IntersectRect(&dst, &all, &on_target) && SDL_RectEquals(&on_target, &dst));
     }
 
     /// The part of the target a clip leaves (-1: all of it).
     SDL_Rect clip_of(int clip) {
         if (clip >= 0) return clips[size_t(clip)];
+        return output();
+    }
+
+    /// The pixels the target holds, in the frame's coordinates: the whole frame, or while a
+    /// masked group is drawn the part of it the group's own target stands for.
+    SDL_Rect output() {
+        if (group_out) return *group_out;
         SDL_Rect all{0, 0, 0, 0};
         SDL_GetRendererOutputSize(r, &all.w, &all.h);
         return all;
@@ -2324,9 +2334,8 @@ struct Renderer::Impl {
         last_drawn = en.frame_count();
         follow_prefetch(en);
         ++frames_in_scene;  // drawn or skipped
-        // A frame that made textures of art made ahead leaves the stretches for another; one
-        // that made a stretch leaves the masks' texture for another.
-        if (frame_after_frame && ahead_taken == taken && !stretch_ahead(cam)) masks_ahead();
+        // A frame that made textures of art made ahead leaves the stretches for another.
+        if (frame_after_frame && ahead_taken == taken) stretch_ahead(cam);
         Color back = bg.value_or(en.background);
         gather(en, cam);
         const bool track = skip_unchanged || still_layers || changed_only;
