@@ -1099,20 +1099,36 @@ TEST(Screenshot, WritesAPngOfTheAskedSize) {
     release_screenshot_cache();
 }
 
-TEST(Screenshot, TextUsesTheFontOfTheSettings) {
-    test::TestEngine t;
-    Settings s;
-    s.font = "nonexistent-dir/settings-font.ttf";
-    Services services(t.e, s);
-    Obj label = t.e.create("label");
-    auto& tx = *(label.data()->text = std::make_unique<Text>());
-    tx.text = "Sunny";
-    auto path = std::filesystem::temp_directory_path() /
-                ("sk_render_test_font_" + std::to_string(getpid()) + ".png");
-    EXPECT_TRUE(save_screenshot(t.e, path.string(), 100, 100));
-    EXPECT_TRUE(t.errored("cannot open font nonexistent-dir/settings-font.ttf"));
-    std::filesystem::remove(path);
-    release_screenshot_cache();
+TEST(Screenshot, TextUsesTheFontOfTheSettingsAndAFontThatWillNotOpenIsNamed) {
+    struct Row {
+        const char* settings_font;  // as config/settings.json names it
+        const char* default_font;   // the font used when the settings name none
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"nonexistent-dir/settings-font.ttf", "",
+         "cannot open font nonexistent-dir/settings-font.ttf"},
+        {"", "/nonexistent-dir/default-font.ttf",
+         "cannot open font /nonexistent-dir/default-font.ttf"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.logged);
+        test::TestEngine t;
+        Settings s;
+        s.font = r.settings_font;
+        set_font_path(r.default_font);
+        Services services(t.e, s);
+        Obj label = t.e.create("label");
+        auto& tx = *(label.data()->text = std::make_unique<Text>());
+        tx.text = "Sunny";
+        auto path = std::filesystem::temp_directory_path() /
+                    ("sk_render_test_font_" + std::to_string(getpid()) + ".png");
+        EXPECT_TRUE(save_screenshot(t.e, path.string(), 100, 100));
+        EXPECT_TRUE(t.errored(r.logged));
+        std::filesystem::remove(path);
+        release_screenshot_cache();
+        set_font_path("");
+    }
 }
 
 TEST(SvgText, SizedForRasterising) {

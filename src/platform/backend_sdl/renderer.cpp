@@ -1038,7 +1038,9 @@ struct Renderer::Impl {
         TTF_Font* f = ttf::OpenFont(font_open.c_str(), px);
         if (!f) {
             font_failed = true;
-            error_once("font", "cannot open font " + font_file + ": " + SDL_GetError());
+            // Named as the settings name it, or by its path when it is the default font.
+            const std::string& named = font_file.empty() ? font_open : font_file;
+            error_once("font", "cannot open font " + named + ": " + SDL_GetError());
             return nullptr;
         }
         fonts.emplace(px, f);
