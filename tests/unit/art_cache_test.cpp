@@ -301,10 +301,10 @@ TEST(ArtPrefetch, EveryShippedSceneFindsItsArtMadeAheadAndLooksTheSame) {
 }
 
 TEST(ArtPrefetch, AComingBackgroundIsStretchedAheadAndItsFirstFrameLooksTheSame) {
-    // At phone size the backgrounds reach past the screen and are kept stretched. While the
-    // loading scene waits, the coming scene's are stretched too: its first frame copies every
-    // one of them from a stretch made ahead, pixel for pixel what a first frame makes afresh.
-    // Without art made ahead, nothing is stretched ahead.
+    // At phone size the backgrounds, made whole, reach past the screen and are kept stretched.
+    // While the loading scene waits, the coming scene's are stretched too: its first frame
+    // copies every one of them from a stretch made ahead, pixel for pixel what a first frame
+    // makes afresh. Without art made ahead, nothing is stretched ahead.
     test::TestEngine t;
     Camera cam = t.e.camera;
     cam.screen_w = 1080;
@@ -316,6 +316,7 @@ TEST(ArtPrefetch, AComingBackgroundIsStretchedAheadAndItsFirstFrameLooksTheSame)
         if (entry.name == loading) continue;
         SCOPED_TRACE(entry.name);
         Offscreen ahead(1080, 1920, t.e.data_dir), plain(1080, 1920, t.e.data_dir);
+        for (Offscreen* o : {&ahead, &plain}) o->renderer().crop_to_screen(false);
         plain.renderer().prefetch_ahead(false);
         ASSERT_TRUE(t.load(loading));
         t.e.next_scene = entry.name;

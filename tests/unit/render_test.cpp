@@ -527,11 +527,56 @@ TEST_F(RenderTest, ArtStretchedPastTheEdgesShowsItsVisiblePart) {
     }
 }
 
+TEST_F(RenderTest, ArtReachingPastTheScreenIsMadeOnlyAsFarAsItShows) {
+    // A 16x16-unit wall of corner.svg (a red and a blue block on see-through) reaches past
+    // every edge: only the part on the screen is made, and the picture is the one the whole
+    // art gives. Once it moves it is made whole rather than cut again at every step; turned,
+    // it is made whole too.
+    Offscreen whole(kW, kH, t.e.data_dir);
+    whole.renderer().crop_to_screen(false);
+    Obj wall = square("wall", {16, 16}, {}, "corner.svg");
+    // The part: the screen and a texel or so more at each edge.
+    constexpr size_t kPart = size_t(kW + 4) * (kH + 4) * 4, kWhole = size_t(1600) * 1600 * 4;
+    struct Step {
+        const char* how;
+        Vec3 at, turn;
+        bool part;  // only the part on the screen drawn
+    };
+    const Step steps[] = {
+        {"where it stands", {0, 0, 0}, {}, true},
+        {"drawn again", {0, 0, 0}, {}, true},
+        {"moved a little", {0.05f, 0.13f, 0}, {}, false},
+        {"back where it stood", {0, 0, 0}, {}, false},
+        {"turned", {0, 0, 0}, {0, 0, 30}, false},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.how);
+        wall.set_position(st.at);
+        wall.set_rotation(st.turn);
+        t.frames(1);
+        Image cut = draw();
+        whole.render(t.e);
+        EXPECT_TRUE(cut.rgba == whole.image().rgba) << "the same picture";
+        if (st.turn.z == 0 && st.at.x == 0) {
+            EXPECT_TRUE(near(cut, 60, 180, kRed)) << "the red block, cut by the left edge";
+            EXPECT_TRUE(near(cut, 200, 180, kBlue));
+            EXPECT_TRUE(near(cut, 400, 180, kBlack)) << "see-through beside it";
+        }
+        const size_t drawn = off.renderer().stats().drawn_bytes;
+        EXPECT_EQ(drawn <= kPart, st.part) << drawn << " bytes of art drawn";
+        if (!st.part) {
+            EXPECT_GE(drawn, kWhole);
+        }
+    }
+}
+
 TEST(KeptStretches, EveryShippedSceneLooksTheSameAtPhoneSize) {
-    // At 1080x1920 the backgrounds are larger than the largest art made and are stretched past
-    // the edges: kept stretched, or stretched afresh every frame, the frames are the same.
+    // At 1080x1920 the backgrounds, made whole, are larger than the largest art made and are
+    // stretched past the edges: kept stretched, or stretched afresh every frame, the frames
+    // are the same.
     test::TestEngine t;
     Offscreen kept(1080, 1920, t.e.data_dir), afresh(1080, 1920, t.e.data_dir);
+    for (Offscreen* o : {&kept, &afresh}) o->renderer().crop_to_screen(false);
     afresh.renderer().keep_stretches(false);
     int from_stretch = 0, reused = 0;
     compare_on_every_scene(t, kept, afresh, 2, 20, [&] {
@@ -546,6 +591,7 @@ TEST(KeptStretches, EveryShippedSceneLooksTheSameAtPhoneSize) {
 
     // As the window draws: a kept stretch composed into the still layer.
     Offscreen layered(1080, 1920, t.e.data_dir);
+    layered.renderer().crop_to_screen(false);
     layered.renderer().compose_still_layers(true);
     int from_layer = 0;
     compare_on_every_scene(t, layered, afresh, 2, 20,

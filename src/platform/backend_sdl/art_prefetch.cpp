@@ -49,6 +49,7 @@ struct Walker {
     float ppu;
     std::set<ArtPiece> found;
     SceneStart* start;
+    const Camera* view;
     std::map<std::string, json> includes;
     std::map<std::string, Vec2> declared;
     int depth = 0;
@@ -80,10 +81,10 @@ struct Walker {
         return declared.emplace(file, size).first->second;
     }
 
-    void add(const std::string& file, int w, int h) {
+    void add(const std::string& file, int w, int h, const art::Crop& crop = {}) {
         if (file.empty()) return;
-        art::cap_size(w, h);
-        found.insert({file, w, h});
+        if (crop.whole()) art::cap_size(w, h);
+        found.insert({file, w, h, crop});
     }
 
     /// shown: the object is active with its parents, so the sprite it shows is drawn at once.
@@ -126,16 +127,29 @@ struct Walker {
             Vec2 sz = own ? *own : size ? *size : declared_size(file);
             int w = 0, h = 0;
             art::sprite_pixels(sz, ppu, bucket, w, h);
-            add(file, w, h);
             if (name.empty()) name = std::filesystem::path(file).stem().string();
             const bool first = current_name.empty() ? index == current : name == current_name;
-            if (!start || !shown || !first) continue;
+            if (!start || !shown || !first) {
+                add(file, w, h);
+                continue;
+            }
             ArtPlacement at;
-            at.key = art::key(file, w, h);
             at.m = m;
             at.size = sz;
             at.pivot = own_pivot ? *own_pivot : pivot ? *pivot : Vec2{0.5f, 0.5f};
             at.flip_x = s.value("flip_x", false);
+            // The sprite drawn as the scene starts is made as the renderer will make it: only
+            // the part on the screen of art reaching past it, placed as that part.
+            const art::Crop crop =
+                view ? art::screen_crop(sz, at.pivot, at.flip_x, m, *view, w, h) : art::Crop{};
+            add(file, w, h, crop);
+            if (!crop.whole()) {
+                float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                art::crop_corners(sz, at.pivot, w, h, crop, x0, y0, x1, y1);
+                at.size = {x1 - x0, y1 - y0};
+                at.pivot = {-x0 / at.size.x, -y0 / at.size.y};
+            }
+            at.key = art::key(file, w, h, crop);
             start->placed.push_back(std::move(at));
         }
     }
@@ -196,8 +210,8 @@ struct Walker {
 
 std::vector<ArtPiece> scene_art(const std::string& data_dir, const std::string& scene_file,
                                 const std::map<std::string, ParticlePreset>& presets, float ppu,
-                                SceneStart* start) {
-    Walker w{data_dir, presets, ppu, {}, start, {}, {}, 0, 0};
+                                SceneStart* start, const Camera* view) {
+    Walker w{data_dir, presets, ppu, {}, start, view, {}, {}, 0, 0};
     json root;
     if (w.read(scene_file, root)) w.list(root, Affine{}, true);
     return {w.found.begin(), w.found.end()};
@@ -229,11 +243,13 @@ bool prefetch_threads() {
 
 ArtPrefetch::ArtPrefetch(std::string data_dir, std::string scene_file,
                          std::map<std::string, ParticlePreset> presets, float ppu,
-                         std::set<std::string> have, ArtDiskCache* disk, bool threads)
+                         const Camera* view, std::set<std::string> have, ArtDiskCache* disk,
+                         bool threads)
     : data_dir_(std::move(data_dir)),
       scene_file_(std::move(scene_file)),
       presets_(std::move(presets)),
       ppu_(ppu),
+      view_(view ? std::optional<Camera>(*view) : std::nullopt),
       have_(std::move(have)),
       disk_(disk) {
     if (threads) threads_.emplace_back([this] { run(); });
@@ -247,16 +263,17 @@ ArtPrefetch::~ArtPrefetch() {
 
 void ArtPrefetch::read_scene() {
     SceneStart start;
-    std::vector<ArtPiece> all = scene_art(data_dir_, scene_file_, presets_, ppu_, &start);
+    std::vector<ArtPiece> all =
+        scene_art(data_dir_, scene_file_, presets_, ppu_, &start, view_ ? &*view_ : nullptr);
     for (ArtPiece& p : all) {
         int w = p.w, h = p.h;
-        std::string key = art::key(p.file, w, h);
+        std::string key = art::key(p.file, w, h, p.crop);
         if (have_.count(key)) continue;
         keys_.push_back(std::move(key));
         pieces_.push_back(std::move(p));
     }
     size_t bytes = 0;
-    for (const ArtPiece& p : pieces_) bytes += size_t(p.w) * size_t(p.h) * 4;
+    for (const ArtPiece& p : pieces_) bytes += p.bytes();
     std::lock_guard lock(mutex_);
     pending_ = bytes;
     placements_ = std::move(start.placed);
@@ -280,17 +297,17 @@ void ArtPrefetch::make(size_t i) {
         Done d;
         d.key = keys_[i];
         d.file = p.file;
-        d.bytes = size_t(p.w) * size_t(p.h) * 4;
-        d.ready = art::make_piece(text, svg::flat_color(text), p.w, p.h, disk_, d.note);
+        d.bytes = p.bytes();
+        d.ready = art::make_piece(text, svg::flat_color(text), p.w, p.h, p.crop, disk_, d.note);
         // A piece that fails is left to the scene's own drawing, which reports it.
         std::lock_guard lock(mutex_);
         if (d.ready.surface)
             done_.push_back(std::move(d));
         else
-            pending_ -= size_t(p.w) * size_t(p.h) * 4;
+            pending_ -= p.bytes();
     } else {
         std::lock_guard lock(mutex_);
-        pending_ -= size_t(p.w) * size_t(p.h) * 4;
+        pending_ -= p.bytes();
     }
     ++made_;
 }

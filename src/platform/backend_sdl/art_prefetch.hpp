@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "platform/backend_sdl/art_store.hpp"
 #include "platform/components.hpp"
+#include "platform/engine.hpp"
 
 namespace sk {
 
@@ -26,9 +28,15 @@ class ArtDiskCache;
 
 struct ArtPiece {
     std::string file;  // below assets/art
-    int w = 0, h = 0;  // pixels, capped as a texture is
+    int w = 0, h = 0;  // pixels, capped as a texture is (a part's: the whole art's, uncapped)
+    art::Crop crop;    // the part of it the screen shows, for art reaching past the screen
+    /// The bytes of its texture.
+    size_t bytes() const {
+        return crop.whole() ? size_t(w) * size_t(h) * 4 : size_t(crop.w) * size_t(crop.h) * 4;
+    }
     bool operator<(const ArtPiece& o) const {
-        return std::tie(file, w, h) < std::tie(o.file, o.w, o.h);
+        return std::tie(file, w, h, crop.x, crop.y, crop.w, crop.h) <
+               std::tie(o.file, o.w, o.h, o.crop.x, o.crop.y, o.crop.w, o.crop.h);
     }
 };
 
@@ -48,10 +56,11 @@ struct SceneStart {
 /// The art a scene file (below data_dir/scenes, with its includes) can show at ppu pixels per
 /// world unit: every sprite of every object's list and every particle's art. A file that
 /// cannot be read gives what was found before it (the scene's own load reports the fault).
-/// start, when given, gets how the scene looks as it starts.
+/// start, when given, gets how the scene looks as it starts; with view (the camera it is shown
+/// through) too, the art its sprites show reaching past the screen is the part that shows.
 std::vector<ArtPiece> scene_art(const std::string& data_dir, const std::string& scene_file,
                                 const std::map<std::string, ParticlePreset>& presets, float ppu,
-                                SceneStart* start = nullptr);
+                                SceneStart* start = nullptr, const Camera* view = nullptr);
 
 /// Whether art is made ahead on threads here (else a few pieces per frame, inline): not in
 /// the web build, nor on one core, nor once set inline.
@@ -70,10 +79,11 @@ public:
         size_t bytes = 0;  // as a texture of the piece's size
     };
 
-    /// Starts making the art of scene_file at ppu, leaving out the keys in have. disk may be
-    /// null; it must outlive the prefetch.
+    /// Starts making the art of scene_file at ppu, leaving out the keys in have; with view (the
+    /// camera the screen is seen through), of art reaching past the screen only the part that
+    /// shows. disk may be null; it must outlive the prefetch.
     ArtPrefetch(std::string data_dir, std::string scene_file,
-                std::map<std::string, ParticlePreset> presets, float ppu,
+                std::map<std::string, ParticlePreset> presets, float ppu, const Camera* view,
                 std::set<std::string> have, ArtDiskCache* disk, bool threads);
     /// Stops (the piece being made is finished first) and frees what was not taken.
     ~ArtPrefetch();
@@ -104,6 +114,7 @@ private:
     std::string data_dir_, scene_file_;
     std::map<std::string, ParticlePreset> presets_;
     float ppu_;
+    std::optional<Camera> view_;
     std::set<std::string> have_;
     ArtDiskCache* disk_;
     bool read_ = false;

@@ -8,6 +8,7 @@
 #include "platform/backend_sdl/art_disk_cache.hpp"
 #include "platform/backend_sdl/image.hpp"
 #include "platform/backend_sdl/svg.hpp"
+#include "platform/engine.hpp"
 
 namespace sk::art {
 
@@ -21,14 +22,68 @@ void cap_size(int& w, int& h) {
     h = std::max(h, 1);
 }
 
-std::string key(const std::string& file, int& w, int& h) {
-    cap_size(w, h);
+std::string key(const std::string& file, int& w, int& h, const Crop& crop) {
+    if (crop.whole()) cap_size(w, h);
     std::string k = file;
     k += '#';
     k += std::to_string(w);
     k += 'x';
     k += std::to_string(h);
+    if (!crop.whole()) {
+        k += '@' + std::to_string(crop.x) + ',' + std::to_string(crop.y) + ',' +
+             std::to_string(crop.w) + 'x' + std::to_string(crop.h);
+        w = crop.w;
+        h = crop.h;
+    }
     return k;
+}
+
+Crop screen_crop(Vec2 size, Vec2 pivot, bool flip, const Affine& m, const Camera& cam, int w,
+                 int h) {
+    if (flip || w <= 0 || h <= 0) return {};
+    const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
+    const Vec3 bl = cam.world_to_screen(m.apply(Vec3{x0, y0, 0}));
+    const Vec3 br = cam.world_to_screen(m.apply(Vec3{x0 + size.x, y0, 0}));
+    const Vec3 tl = cam.world_to_screen(m.apply(Vec3{x0, y0 + size.y, 0}));
+    constexpr float kLevel = 1e-3f;
+    // Unturned and unmirrored: the bottom edge runs left to right, the left edge upwards.
+    if (std::fabs(bl.y - br.y) > kLevel || std::fabs(bl.x - tl.x) > kLevel || br.x <= bl.x ||
+        tl.y >= bl.y)
+        return {};
+    const float left = bl.x, top = tl.y, wide = br.x - bl.x, tall = bl.y - tl.y;
+    // Drawn 1:1 (art is made at the ceiling of its pixel size), past every edge by a pixel.
+    if (std::fabs(wide - float(w)) > 1 || std::fabs(tall - float(h)) > 1) return {};
+    const float sw = float(cam.screen_w), sh = float(cam.screen_h);
+    if (left > -1 || top > -1 || left + wide < sw + 1 || top + tall < sh + 1) return {};
+    Crop c;
+    c.x = std::max(0, int(std::floor(-left)) - 1);
+    c.y = std::max(0, int(std::floor(-top)) - 1);
+    c.w = std::min(w, int(std::ceil(sw - left)) + 1) - c.x;
+    c.h = std::min(h, int(std::ceil(sh - top)) + 1) - c.y;
+    // Worth a texture of its own only when a tenth or more of the art is left out, and when
+    // the part fits a texture as it is.
+    if (c.w <= 0 || c.h <= 0 || c.w > kMaxTexture || c.h > kMaxTexture ||
+        int64_t(c.w) * c.h * 10 > int64_t(w) * h * 9)
+        return {};
+    return c;
+}
+
+void crop_corners(Vec2 size, Vec2 pivot, int w, int h, const Crop& crop, float& x0, float& y0,
+                  float& x1, float& y1) {
+    const float left = -pivot.x * size.x, top = (1 - pivot.y) * size.y;
+    const float kx = size.x / float(std::max(w, 1)), ky = size.y / float(std::max(h, 1));
+    x0 = left + float(crop.x) * kx;
+    x1 = left + float(crop.x + crop.w) * kx;
+    y1 = top - float(crop.y) * ky;
+    y0 = top - float(crop.y + crop.h) * ky;
+}
+
+std::string part_text(std::string_view text, int w, int h, const Crop& crop) {
+    std::string out(text);
+    out += "\n<!-- part " + std::to_string(crop.x) + ',' + std::to_string(crop.y) + ' ' +
+           std::to_string(crop.w) + 'x' + std::to_string(crop.h) + " of " + std::to_string(w) +
+           'x' + std::to_string(h) + " -->\n";
+    return out;
 }
 
 float column_length(const Affine& m, int j) {
@@ -52,15 +107,18 @@ void particle_pixels(float size, float size_end, Vec2 natural, float ppu, float&
     w = int(std::ceil(s * aspect * ppu - 1e-3f));
 }
 
-std::vector<Band> bands_of(std::string_view text, int w, int h) {
+std::vector<Band> bands_of(std::string_view text, int w, int h, const Crop& crop) {
     std::vector<Band> out;
-    int n = std::clamp(int(int64_t(w) * h / kBandPixels), 1, std::min(h, kMaxBands));
-    int rows = (h + n - 1) / n;
-    for (int y = 0; y < h; y += rows) {
+    const Crop part = crop.whole() ? Crop{0, 0, w, h} : crop;
+    int n = std::clamp(int(int64_t(part.w) * part.h / kBandPixels), 1, std::min(part.h, kMaxBands));
+    int rows = (part.h + n - 1) / n;
+    for (int y = 0; y < part.h; y += rows) {
         Band b;
         b.first_row = y;
-        b.rows = std::min(rows, h - y);
-        b.sized = n == 1 ? svg::at_size(text, w, h) : svg::rows_at_size(text, w, h, y, b.rows);
+        b.rows = std::min(rows, part.h - y);
+        b.sized = n == 1 && crop.whole()
+                      ? svg::at_size(text, w, h)
+                      : svg::part_at_size(text, w, h, part.x, part.y + y, part.w, b.rows);
         out.push_back(std::move(b));
     }
     return out;
@@ -275,14 +333,17 @@ void to_disk(ArtDiskCache& disk, std::string_view text, const Ready& r) {
 }
 
 Ready make_piece(std::string_view text, std::optional<uint32_t> flat, int w, int h,
-                 ArtDiskCache* disk, std::string& note) {
-    if (flat) return swatch(*flat, w, h);
+                 const Crop& crop, ArtDiskCache* disk, std::string& note) {
+    const int tw = crop.whole() ? w : crop.w, th = crop.whole() ? h : crop.h;
+    if (flat) return swatch(*flat, tw, th);
     Ready out;
-    if (disk && from_disk(*disk, text, w, h, out, note)) return out;
-    std::vector<Band> bands = bands_of(text, w, h);
+    const std::string marked = crop.whole() ? std::string() : part_text(text, w, h, crop);
+    const std::string_view id = crop.whole() ? text : std::string_view(marked);
+    if (disk && from_disk(*disk, id, tw, th, out, note)) return out;
+    std::vector<Band> bands = bands_of(text, w, h, crop);
     for (Band& b : bands) rasterise(b);
     std::string error;
-    SDL_Surface* s = join_bands(bands, w, h, error);
+    SDL_Surface* s = join_bands(bands, tw, th, error);
     if (!s) {
         out.error = error;
         return out;
@@ -292,7 +353,7 @@ Ready make_piece(std::string_view text, std::optional<uint32_t> flat, int w, int
         out.error = SDL_GetError();
         return out;
     }
-    if (disk) store_pixels(*disk, text, s);
+    if (disk) store_pixels(*disk, id, s);
     out = finish(s);
     return out;
 }

@@ -17,6 +17,7 @@
 namespace sk {
 
 class ArtDiskCache;
+struct Camera;
 
 namespace art {
 
@@ -24,10 +25,33 @@ constexpr int kMaxTexture = 2048;
 constexpr int64_t kBandPixels = 1 << 18;  // art larger than this is rasterised in bands
 constexpr int kMaxBands = 8;
 
+/// The part of a picture made at w×h pixels that a texture holds: its columns x .. x + w - 1
+/// and rows y .. y + h - 1. Empty: the whole picture.
+struct Crop {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool whole() const { return w <= 0 || h <= 0; }
+    bool operator==(const Crop&) const = default;
+};
+
 /// Caps w×h as a texture is capped (longest side kMaxTexture, at least 1×1).
 void cap_size(int& w, int& h);
-/// The cache key of a file at w×h pixels (w and h capped first).
-std::string key(const std::string& file, int& w, int& h);
+/// The cache key of a file at w×h pixels, or of a part of it; w and h come back as the
+/// texture's size (capped, or the part's).
+std::string key(const std::string& file, int& w, int& h, const Crop& crop = {});
+
+/// Art that reaches past every edge of the screen is made only as far as the screen shows it:
+/// the part of a sprite's art (made at w×h for a sprite of that size and pivot, drawn 1:1
+/// unturned and unmirrored through m on cam's screen) that the screen shows, a texel more at
+/// each edge; empty when the sprite is drawn otherwise or the part would not be much smaller.
+Crop screen_crop(Vec2 size, Vec2 pivot, bool flip, const Affine& m, const Camera& cam, int w,
+                 int h);
+/// The sprite's local rectangle a part of its art covers: (x0, y0) its bottom-left corner,
+/// (x1, y1) its top-right, as the whole art covers -pivot * size .. (1 - pivot) * size.
+void crop_corners(Vec2 size, Vec2 pivot, int w, int h, const Crop& crop, float& x0, float& y0,
+                  float& x1, float& y1);
+/// What the disk cache keys a part by in place of the SVG's text (the text, marked with the
+/// part and the size it is cut from).
+std::string part_text(std::string_view text, int w, int h, const Crop& crop);
 
 /// The length of column j of the matrix: how much it stretches that axis.
 float column_length(const Affine& m, int j);
@@ -48,8 +72,8 @@ struct Band {
     SDL_Surface* surface = nullptr;
     std::string error;
 };
-/// The bands the SVG text is rasterised in at w×h.
-std::vector<Band> bands_of(std::string_view text, int w, int h);
+/// The bands the SVG text is rasterised in at w×h, or the part of it the crop asks for.
+std::vector<Band> bands_of(std::string_view text, int w, int h, const Crop& crop = {});
 void rasterise(Band& b);
 /// The bands put together into one surface (the bands are freed); null when one failed.
 SDL_Surface* join_bands(std::vector<Band>& bands, int w, int h, std::string& error);
@@ -81,10 +105,11 @@ Ready finish(SDL_Surface* s);
 Ready swatch(uint32_t argb, int w, int h);
 void release(Ready& r);
 
-/// The SVG at w×h from the disk cache when it holds it, else rasterised (bands one after the
-/// other) and kept there; flat art needs neither. note: why a cache file was refused.
+/// The SVG at w×h (or the part of it the crop asks for) from the disk cache when it holds it,
+/// else rasterised (bands one after the other) and kept there; flat art needs neither.
+/// note: why a cache file was refused.
 Ready make_piece(std::string_view text, std::optional<uint32_t> flat, int w, int h,
-                 ArtDiskCache* disk, std::string& note);
+                 const Crop& crop, ArtDiskCache* disk, std::string& note);
 /// The disk cache's pixels as a finished surface, when it holds them.
 bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& out,
                std::string& note);

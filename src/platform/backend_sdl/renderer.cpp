@@ -237,9 +237,12 @@ struct Renderer::Impl {
     /// A picture to make: the SVG asked at its pixel size, rasterised on worker threads.
     struct Job {
         std::string key, file;
-        int w = 0, h = 0;
-        bool draft = false;  // made smaller than it is drawn, for the first picture
-        bool shown = true;   // an object shows it now (else it can only show it)
+        int w = 0, h = 0;            // the texture's size
+        int full_w = 0, full_h = 0;  // the whole art's, which a part is cut from
+        art::Crop crop;              // the part made, for art reaching past the screen
+        std::string marked;          // what the disk cache keys a part by
+        bool draft = false;          // made smaller than it is drawn, for the first picture
+        bool shown = true;           // an object shows it now (else it can only show it)
         std::optional<uint32_t> flat;
         const std::string* text = nullptr;  // the SVG; null when the file is missing
         std::vector<art::Band> bands;       // none when the file is missing, flat or on disk
@@ -251,6 +254,8 @@ struct Renderer::Impl {
         SDL_Texture* direct = nullptr;
         uint32_t* into = nullptr;
         art::Look look;
+        /// What the disk cache keys the picture by.
+        const std::string& disk_text() const { return crop.whole() ? *text : marked; }
     };
 
     enum Kind { kSprite, kText, kParticles, kMasked };
@@ -312,6 +317,13 @@ struct Renderer::Impl {
     static constexpr uint64_t kSpareFrames = 600;  // ten seconds at 60 frames a second
     bool software = false;
     bool stretches_kept = true;
+    // Art reaching past every edge of the screen is made only as far as the screen shows it.
+    // A part is made for art that stays where it is: art asked for at another part goes
+    // whole from then on, rather than be made again as it moves.
+    bool crops_on = true;
+    Camera view;                                            // the camera of the frame being drawn
+    std::unordered_map<std::string, art::Crop> crop_asked;  // by the whole art's key
+    std::set<std::string> crop_moved;
     float ppu = 0;
     float art_scale = 1;  // art is made at this share of the size it is drawn
     Engine* e = nullptr;
@@ -587,9 +599,11 @@ struct Renderer::Impl {
         return upload(rd);
     }
 
-    /// The cache key of an SVG at w×h pixels; w and h come back capped as the texture will be.
-    static std::string texture_key(const std::string& file, int& w, int& h) {
-        return art::key(file, w, h);
+    /// The cache key of an SVG at w×h pixels, or of a part of it; w and h come back as the
+    /// texture's size.
+    static std::string texture_key(const std::string& file, int& w, int& h,
+                                   const art::Crop& crop = {}) {
+        return art::key(file, w, h, crop);
     }
 
     /// Queues the SVG at w×h unless it is cached or queued already.
@@ -597,8 +611,9 @@ struct Renderer::Impl {
     /// smaller than it is drawn, for the first picture; shown: an object shows it now (else it
     /// is only one of the looks it can take, and does not count as drawn in this frame).
     void want(std::vector<Job>& jobs, const std::string& file, int w, int h, bool needed = false,
-              bool draft = false, bool shown = true) {
-        std::string key = texture_key(file, w, h);
+              bool draft = false, bool shown = true, const art::Crop& crop = {}) {
+        const int full_w = w, full_h = h;
+        std::string key = texture_key(file, w, h, crop);
         auto it = svg.find(key);
         if (it != svg.end()) {
             if (shown) it->second.used = draw_no;
@@ -616,11 +631,15 @@ struct Renderer::Impl {
         j.file = file;
         j.w = w;
         j.h = h;
+        j.full_w = crop.whole() ? w : full_w;
+        j.full_h = crop.whole() ? h : full_h;
+        j.crop = crop;
         j.draft = draft;
         j.shown = shown;
         if (f.ok) {
             j.flat = f.flat;
             j.text = &f.text;
+            if (!crop.whole()) j.marked = art::part_text(f.text, full_w, full_h, crop);
         }
         jobs.push_back(std::move(j));
     }
@@ -642,10 +661,10 @@ struct Renderer::Impl {
             in_parallel(drawn.size(), [&](size_t i) {
                 Job& j = *drawn[i];
                 if (j.into) {
-                    j.from_disk = disk->load_into(*j.text, j.w, j.h, j.into, j.note);
+                    j.from_disk = disk->load_into(j.disk_text(), j.w, j.h, j.into, j.note);
                     if (j.from_disk) j.look = art::look_over(j.into, j.w, j.h, size_t(j.w) * 4);
                 } else {
-                    j.from_disk = art::from_disk(*disk, *j.text, j.w, j.h, j.ready, j.note);
+                    j.from_disk = art::from_disk(*disk, j.disk_text(), j.w, j.h, j.ready, j.note);
                 }
             });
             for (std::thread& t : touching) t.join();
@@ -654,7 +673,7 @@ struct Renderer::Impl {
         std::vector<art::Band*> work;
         for (Job* j : drawn) {
             if (j->ready.surface || j->direct) continue;
-            j->bands = art::bands_of(*j->text, j->w, j->h);
+            j->bands = art::bands_of(*j->text, j->full_w, j->full_h, j->crop);
             for (art::Band& b : j->bands) work.push_back(&b);
         }
         // Without SDL_image no art is rasterised: one line says so, not one per picture.
@@ -677,7 +696,7 @@ struct Renderer::Impl {
         in_parallel(fresh.size(), [&](size_t i) {
             Job& j = *fresh[i];
             j.ready = art::finish(j.ready.surface);
-            if (disk) art::to_disk(*disk, *j.text, j.ready);
+            if (disk) art::to_disk(*disk, j.disk_text(), j.ready);
         });
         for (Job& j : jobs) {
             if (j.flat) j.ready = art::swatch(*j.flat, j.w, j.h);
@@ -723,7 +742,7 @@ struct Renderer::Impl {
     /// A texture for art the disk cache holds, locked for its file to be read straight into
     /// its pixels, when they lie in place without padding (the software renderer's do).
     void lock_for_disk(Job& j) {
-        if (!disk->holds(*j.text, j.w, j.h)) return;
+        if (!disk->holds(j.disk_text(), j.w, j.h)) return;
         SDL_Texture* tex =
             SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.w, j.h);
         if (!tex) return;
@@ -781,12 +800,14 @@ struct Renderer::Impl {
     }
 
     /// The SVG rasterised at w×h pixels (capped), cached.
-    Tex* svg_texture(const std::string& file, int w, int h, bool draft = false) {
-        std::string key = texture_key(file, w, h);
+    Tex* svg_texture(const std::string& file, int w, int h, bool draft = false,
+                     const art::Crop& crop = {}) {
+        const int full_w = w, full_h = h;
+        std::string key = texture_key(file, w, h, crop);
         auto it = svg.find(key);
         if (it == svg.end()) {
             std::vector<Job> one;
-            want(one, file, w, h, false, draft);
+            want(one, file, full_w, full_h, false, draft, true, crop);
             make_all(one);
             it = svg.find(key);
         }
@@ -828,22 +849,41 @@ struct Renderer::Impl {
         return svg_texture(p.sprite, w, h);
     }
 
-    /// Calls fn(file, w, h, draft) for the art an object shows (all_sprites: can show): its sprite,
-    /// or every sprite of its collection, and its particles.
+    /// The part of a sprite's art made at w×h that is made (see crops_on); whole for a draft.
+    art::Crop sprite_crop(const SpriteInfo& si, bool flip, const Affine& m, int w, int h,
+                          bool draft) {
+        if (!crops_on || draft) return {};
+        art::Crop c = art::screen_crop(si.size, si.pivot, flip, m, view, w, h);
+        if (c.whole()) return c;
+        int tw = w, th = h;
+        std::string whole = texture_key(si.file, tw, th);
+        if (crop_moved.count(whole)) return {};
+        auto [it, fresh] = crop_asked.emplace(std::move(whole), c);
+        if (!fresh && !(it->second == c)) {
+            crop_moved.insert(it->first);
+            return {};
+        }
+        return c;
+    }
+
+    /// Calls fn(file, w, h, draft, crop) for the art an object shows (all_sprites: can show):
+    /// its sprite, or every sprite of its collection, and its particles.
     template <class F>
     void art_of(ObjectData& d, const Affine& m, bool all_sprites, F&& fn) {
         if (d.sprite) {
-            if (all_sprites) {
-                for (const SpriteInfo& si : d.sprite->sprites) {
-                    if (si.file.empty()) continue;
-                    int w = 0, h = 0;
-                    const bool draft = sprite_pixels(si, m, w, h);
-                    fn(si.file, w, h, draft);
-                }
-            } else if (const SpriteInfo* si = d.sprite->info(); si && !si->file.empty()) {
+            const SpriteInfo* shown = d.sprite->info();
+            auto one = [&](const SpriteInfo& si) {
                 int w = 0, h = 0;
-                const bool draft = sprite_pixels(*si, m, w, h);
-                fn(si->file, w, h, draft);
+                const bool draft = sprite_pixels(si, m, w, h);
+                const art::Crop crop =
+                    &si == shown ? sprite_crop(si, d.sprite->flip_x, m, w, h, draft) : art::Crop{};
+                fn(si.file, w, h, draft, crop);
+            };
+            if (all_sprites) {
+                for (const SpriteInfo& si : d.sprite->sprites)
+                    if (!si.file.empty()) one(si);
+            } else if (shown && !shown->file.empty()) {
+                one(*shown);
             }
         }
         if (d.particles && !d.particles->preset.sprite.empty() &&
@@ -851,15 +891,16 @@ struct Renderer::Impl {
             float aspect = 1;
             int w = 0, h = 0;
             particle_pixels(d.particles->preset, aspect, w, h);
-            fn(d.particles->preset.sprite, w, h, false);
+            fn(d.particles->preset.sprite, w, h, false, art::Crop{});
         }
     }
 
     /// Queues the art an object can show: every sprite of its collection and its particles.
     void want_object(std::vector<Job>& jobs, ObjectData& d, const Affine& m, bool all_sprites) {
-        art_of(d, m, all_sprites, [&](const std::string& file, int w, int h, bool draft) {
-            want(jobs, file, w, h, false, draft);
-        });
+        art_of(d, m, all_sprites,
+               [&](const std::string& file, int w, int h, bool draft, const art::Crop& crop) {
+                   want(jobs, file, w, h, false, draft, true, crop);
+               });
     }
 
     /// Marks the art every living object can show (the scene, its survivors, the overlays).
@@ -867,10 +908,11 @@ struct Renderer::Impl {
         ++need_pass;
         needed_gen = en.scene_generation();
         for (ObjectData* d : en.objects())
-            art_of(*d, en.world_matrix(*d), true, [&](const std::string& file, int w, int h, bool) {
-                auto it = svg.find(texture_key(file, w, h));
-                if (it != svg.end()) it->second.needed = need_pass;
-            });
+            art_of(*d, en.world_matrix(*d), true,
+                   [&](const std::string& file, int w, int h, bool, const art::Crop& crop) {
+                       auto it = svg.find(texture_key(file, w, h, crop));
+                       if (it != svg.end()) it->second.needed = need_pass;
+                   });
     }
 
     bool in_use(const Tex& t) const {
@@ -949,9 +991,9 @@ struct Renderer::Impl {
             for (const auto& [key, t] : svg) have.insert(key);
             prefetch_scene = en.next_scene;
             prefetch_gen = en.scene_generation();
-            prefetch = std::make_unique<ArtPrefetch>(en.data_dir, en.scene_file(prefetch_scene),
-                                                     en.particle_presets, ppu, std::move(have),
-                                                     disk.get(), prefetch_threads());
+            prefetch = std::make_unique<ArtPrefetch>(
+                en.data_dir, en.scene_file(prefetch_scene), en.particle_presets, ppu,
+                crops_on ? &view : nullptr, std::move(have), disk.get(), prefetch_threads());
         }
         if (!prefetch) return;
         // A scene's own first frames are its dearest (its stretches, its still layer): the art
@@ -2067,7 +2109,11 @@ struct Renderer::Impl {
             if (to_sdl(sp.color).a == 0 || si.file.empty()) return nullptr;
             x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
             x1 = x0 + si.size.x, y1 = y0 + si.size.y;
-            return sprite_texture(si, it.m);
+            int w = 0, h = 0;
+            const bool draft = sprite_pixels(si, it.m, w, h);
+            const art::Crop crop = sprite_crop(si, sp.flip_x, it.m, w, h, draft);
+            if (!crop.whole()) art::crop_corners(si.size, si.pivot, w, h, crop, x0, y0, x1, y1);
+            return svg_texture(si.file, w, h, draft, crop);
         }
         if (it.kind == kText) {
             const Text& tx = *it.d->text;
@@ -2330,6 +2376,7 @@ struct Renderer::Impl {
     void draw(Engine& en, const Camera& cam, std::optional<Color> bg) {
         e = &en;
         ppu = cam.pixels_per_unit();
+        view = cam;
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         const int taken = ahead_taken;
         count_frames_of(en);
@@ -2460,6 +2507,7 @@ struct Renderer::Impl {
     int prepare(Engine& en, const Camera& cam) {
         e = &en;
         ppu = cam.pixels_per_unit();
+        view = cam;
         screen_pixels = int64_t(cam.screen_w) * cam.screen_h;
         int before = stats.rasterised;
         count_frames_of(en);
@@ -2472,9 +2520,11 @@ struct Renderer::Impl {
         for (ObjectData* d : en.objects()) {
             const Affine m = en.world_matrix(*d);
             for (const bool all : {false, true})
-                art_of(*d, m, all, [&](const std::string& file, int w, int h, bool draft) {
-                    want(jobs, file, w, h, true, draft, !all);
-                });
+                art_of(
+                    *d, m, all,
+                    [&](const std::string& file, int w, int h, bool draft, const art::Crop& crop) {
+                        want(jobs, file, w, h, true, draft, !all, crop);
+                    });
         }
         make_all(jobs);
         if (!settling()) trim(en);
@@ -2518,6 +2568,11 @@ void Renderer::set_art_scale(float share) {
 }
 void Renderer::redraw_changed_only(bool on) {
     impl_->changed_only = on;
+    impl_->drawn_whole = false;
+}
+void Renderer::crop_to_screen(bool on) {
+    impl_->crops_on = on;
+    impl_->shown_valid = false;
     impl_->drawn_whole = false;
 }
 void Renderer::keep_stretches(bool on) {

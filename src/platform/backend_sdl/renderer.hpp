@@ -111,6 +111,11 @@ public:
     /// frame-sized texture per such sprite while it is drawn at that size, and copied as it
     /// stands: the same pixels without stretching it again every frame. On by default.
     void keep_stretches(bool on);
+    /// Art reaching past every edge of the screen, drawn unturned at the size it is made (a
+    /// background), is made only as far as the screen shows it, a texel more at each edge;
+    /// art asked for at another part later (it moved) is made whole from then on. On by
+    /// default.
+    void crop_to_screen(bool on);
 
     /// The colour behind everything; unset, the scene's own (Engine::background).
     std::optional<Color> background;

@@ -266,11 +266,15 @@ std::string at_size(std::string_view text, int w, int h) {
 }
 
 std::string rows_at_size(std::string_view text, int w, int h, int first_row, int rows) {
+    return part_at_size(text, w, h, 0, first_row, w, rows);
+}
+
+std::string part_at_size(std::string_view text, int w, int h, int x, int y, int pw, int ph) {
     auto tag = parse_root(text);
     // Handed over unsized, the rasteriser would take whatever size the text declares (a
     // viewBox 10^8 high is 4 GB of pixels): nothing it could draw at the size asked for.
     if (!tag || !unambiguous(text, *tag)) return {};
-    bool band = first_row != 0 || rows != h;
+    const bool band = y != 0 || ph != h, cut = x != 0 || pw != w, part = band || cut;
     float vb[4] = {0, 0, 0, 0};
     bool has_vb = viewbox(tag->find("viewBox"), vb);
     if (!has_vb) {
@@ -286,7 +290,7 @@ std::string rows_at_size(std::string_view text, int w, int h, int first_row, int
     out += "<svg";
     for (auto& a : tag->attrs) {
         if (a.name == "width" || a.name == "height" || a.name == "preserveAspectRatio") continue;
-        if (a.name == "viewBox" && band) continue;
+        if (a.name == "viewBox" && part) continue;
         out += ' ';
         out += a.name;
         out += '=';
@@ -294,16 +298,20 @@ std::string rows_at_size(std::string_view text, int w, int h, int first_row, int
         out += a.value;
         out += a.quote;
     }
-    if (!band && !tag->find("viewBox") && has_vb) {
+    if (!part && !tag->find("viewBox") && has_vb) {
         out += " viewBox=\"0 0 " + std::to_string(vb[2]) + ' ' + std::to_string(vb[3]) + '"';
-    } else if (band && has_vb) {
-        // The rows asked for, out of the whole picture stretched to w×h.
-        float k = vb[3] / float(std::max(h, 1));
-        out += " viewBox=\"" + std::to_string(vb[0]) + ' ' +
-               std::to_string(vb[1] + float(first_row) * k) + ' ' + std::to_string(vb[2]) + ' ' +
-               std::to_string(float(rows) * k) + '"';
+    } else if (part && has_vb) {
+        // The part asked for, out of the whole picture stretched to w×h; a side taken whole
+        // keeps the viewBox's own figures.
+        const float kx = vb[2] / float(std::max(w, 1)), ky = vb[3] / float(std::max(h, 1));
+        const float left = cut ? vb[0] + float(x) * kx : vb[0];
+        const float wide = cut ? float(pw) * kx : vb[2];
+        const float top = band ? vb[1] + float(y) * ky : vb[1];
+        const float tall = band ? float(ph) * ky : vb[3];
+        out += " viewBox=\"" + std::to_string(left) + ' ' + std::to_string(top) + ' ' +
+               std::to_string(wide) + ' ' + std::to_string(tall) + '"';
     }
-    out += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(rows) +
+    out += " width=\"" + std::to_string(pw) + "\" height=\"" + std::to_string(ph) +
            "\" preserveAspectRatio=\"none\"";
     out += tag->self_closing ? "/>" : ">";
     out.append(text.substr(tag->end));

@@ -23,6 +23,9 @@ std::string at_size(std::string_view text, int w, int h);
 /// Rows first_row .. first_row + rows - 1 of the SVG at w×h pixels, as an SVG of w×rows pixels
 /// (so that bands of one picture can be rasterised apart and put together).
 std::string rows_at_size(std::string_view text, int w, int h, int first_row, int rows);
+/// The part x .. x + pw - 1, y .. y + ph - 1 of the SVG at w×h pixels, as an SVG of pw×ph
+/// pixels.
+std::string part_at_size(std::string_view text, int w, int h, int x, int y, int pw, int ph);
 
 /// The colour (0xAARRGGBB) of an SVG that is nothing but one unstroked rectangle covering its
 /// whole picture, as a shade is; empty for anything else. Such art needs no rasterising.
