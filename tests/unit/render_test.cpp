@@ -1336,7 +1336,8 @@ TEST_F(RenderTest, AMaskedGroupIsDrawnOnATargetOfItsOwnSizeWhereverItStands) {
         EXPECT_TRUE(near(img, p.cx + 70, p.cy + 95, kBlack)) << "outside the disc";
         const size_t bytes = off.renderer().stats().mask_bytes;
         EXPECT_GT(bytes, 0u);
-        EXPECT_LE(bytes, size_t(2) * 202 * 202 * 4) << "a target and a result of the box's size";
+        EXPECT_LE(bytes, size_t(4) * 202 * 202 * 4)
+            << "a target, a result and two read-back buffers of the box's size";
     }
 }
 
@@ -1345,10 +1346,13 @@ TEST_F(RenderTest, AMaskedGroupIsDrawnAfreshWhenOneOfItsPiecesChanges) {
     Obj treat = masked_treat({0.5f, 0.5f}, {0.5f, 0, 0});
     Obj bite = t.e.find("bite");
     EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed));
+    const size_t changing = off.renderer().stats().mask_bytes;
     EXPECT_TRUE(near(draw(), kCx + 50, kCy, kRed)) << "drawn again unchanged";
-    // Unchanged, only the group's result is kept, not the frame-sized target it was drawn on.
-    EXPECT_GT(off.renderer().stats().mask_bytes, 0u);
-    EXPECT_LT(off.renderer().stats().mask_bytes, size_t(kW) * kH * 4);
+    // Unchanged, only the group's result is kept, not the target it was drawn on nor the
+    // buffers that was read back into.
+    const size_t kept = off.renderer().stats().mask_bytes;
+    EXPECT_GT(kept, 0u);
+    EXPECT_GE(changing, 3 * kept);
     bite.set_position({-0.5f, 0, 0});
     Image moved = draw();
     EXPECT_TRUE(near(moved, kCx + 50, kCy, kGreen)) << "the bite has moved on";

@@ -476,8 +476,6 @@ struct Renderer::Impl {
             if (mask_out) SDL_DestroyTexture(mask_out);
             mask_out = nullptr;
             mask_out_w = mask_out_h = 0;
-            mask_alpha = {};
-            mask_pixels = {};
         }
         if (!keep_layer) {
             if (layer) SDL_DestroyTexture(layer);
@@ -488,10 +486,14 @@ struct Renderer::Impl {
         layer_words.clear();
     }
 
+    /// Lets go of what a masked group is drawn with while it changes: the target and the
+    /// buffers it is read back into (its result, mask_out, stays).
     void drop_mask_target() {
         if (mask_target) SDL_DestroyTexture(mask_target);
         mask_target = nullptr;
         mask_target_w = mask_target_h = 0;
+        std::vector<uint8_t>().swap(mask_alpha);
+        std::vector<uint8_t>().swap(mask_pixels);
     }
 
     /// Whether a living object draws its descendants masked.
@@ -2500,7 +2502,8 @@ struct Renderer::Impl {
         }
         evict(!partly);
         stats.mask_bytes = (mask_target ? size_t(mask_target_w) * size_t(mask_target_h) * 4 : 0) +
-                           (mask_out ? size_t(mask_out_w) * size_t(mask_out_h) * 4 : 0);
+                           (mask_out ? size_t(mask_out_w) * size_t(mask_out_h) * 4 : 0) +
+                           mask_alpha.capacity() + mask_pixels.capacity();
         e = nullptr;
     }
 

@@ -31,8 +31,9 @@ struct RenderStats {
     size_t in_use_bytes = 0;
     /// Of those, the bytes of the art the frame drew (the rest goes first beyond the budget).
     size_t drawn_bytes = 0;
-    /// The textures a masked group is drawn with: its result, and while it changes the
-    /// target it is drawn on (both of the size of the group's box on the frame).
+    /// What a masked group is drawn with: its result, and while it changes the target it is
+    /// drawn on and the buffers that is read back into (all of the size of the group's box on
+    /// the frame).
     size_t mask_bytes = 0;
     /// The frame would have drawn what the target shows already, so nothing was drawn (only
     /// with skip_unchanged_frames; the other counts are the last drawn frame's).
