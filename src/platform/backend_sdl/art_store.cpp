@@ -40,7 +40,8 @@ std::string key(const std::string& file, int& w, int& h, const Crop& crop) {
 
 Crop screen_crop(Vec2 size, Vec2 pivot, bool flip, const Affine& m, const Camera& cam, int w,
                  int h) {
-    if (flip || w <= 0 || h <= 0) return {};
+    // Art smaller than the screen cannot reach past every edge of it (most sprites).
+    if (flip || w < cam.screen_w || h < cam.screen_h) return {};
     const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
     const Vec3 bl = cam.world_to_screen(m.apply(Vec3{x0, y0, 0}));
     const Vec3 br = cam.world_to_screen(m.apply(Vec3{x0 + size.x, y0, 0}));

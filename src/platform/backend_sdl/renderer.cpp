@@ -868,6 +868,20 @@ struct Renderer::Impl {
         return c;
     }
 
+    /// The art a sprite shows through m: its pixel size, whether it is a draft, and the part of
+    /// it made (of the look shown; the other looks of a collection are made whole).
+    struct SpriteArt {
+        int w = 0, h = 0;
+        bool draft = false;
+        art::Crop crop;
+    };
+    SpriteArt sprite_art(const SpriteInfo& si, bool flip, const Affine& m, bool shown) {
+        SpriteArt a;
+        a.draft = sprite_pixels(si, m, a.w, a.h);
+        if (shown) a.crop = sprite_crop(si, flip, m, a.w, a.h, a.draft);
+        return a;
+    }
+
     /// Calls fn(file, w, h, draft, crop) for the art an object shows (all_sprites: can show):
     /// its sprite, or every sprite of its collection, and its particles.
     template <class F>
@@ -875,11 +889,8 @@ struct Renderer::Impl {
         if (d.sprite) {
             const SpriteInfo* shown = d.sprite->info();
             auto one = [&](const SpriteInfo& si) {
-                int w = 0, h = 0;
-                const bool draft = sprite_pixels(si, m, w, h);
-                const art::Crop crop =
-                    &si == shown ? sprite_crop(si, d.sprite->flip_x, m, w, h, draft) : art::Crop{};
-                fn(si.file, w, h, draft, crop);
+                const SpriteArt a = sprite_art(si, d.sprite->flip_x, m, &si == shown);
+                fn(si.file, a.w, a.h, a.draft, a.crop);
             };
             if (all_sprites) {
                 for (const SpriteInfo& si : d.sprite->sprites)
@@ -2111,11 +2122,10 @@ struct Renderer::Impl {
             if (to_sdl(sp.color).a == 0 || si.file.empty()) return nullptr;
             x0 = -si.pivot.x * si.size.x, y0 = -si.pivot.y * si.size.y;
             x1 = x0 + si.size.x, y1 = y0 + si.size.y;
-            int w = 0, h = 0;
-            const bool draft = sprite_pixels(si, it.m, w, h);
-            const art::Crop crop = sprite_crop(si, sp.flip_x, it.m, w, h, draft);
-            if (!crop.whole()) art::crop_corners(si.size, si.pivot, w, h, crop, x0, y0, x1, y1);
-            return svg_texture(si.file, w, h, draft, crop);
+            const SpriteArt a = sprite_art(si, sp.flip_x, it.m, true);
+            if (!a.crop.whole())
+                art::crop_corners(si.size, si.pivot, a.w, a.h, a.crop, x0, y0, x1, y1);
+            return svg_texture(si.file, a.w, a.h, a.draft, a.crop);
         }
         if (it.kind == kText) {
             const Text& tx = *it.d->text;
