@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/backend_sdl/art_prefetch.hpp"
 #include "platform/backend_sdl/image.hpp"
 #include "platform/backend_sdl/renderer.hpp"
+#include "platform/backend_sdl/ttf.hpp"
 #include "support/test_support.hpp"
 
 namespace sk {
@@ -144,6 +146,48 @@ TEST(ArtDiskCache, KeepsPixelsAndRemovesAFileItCannotTrust) {
     EXPECT_EQ(files, 1);
 }
 
+TEST(ArtDiskCache, APictureKeptAsMadeIsReadAtTheSizeItsFileSays) {
+    // A line of text is kept under its words alone: its size is known only once it is drawn.
+    TempDir tmp;
+    ArtDiskCache cache((tmp.path / "art").string());
+    ArtPixels out;
+    std::string why;
+    EXPECT_FALSE(cache.load_as_made("Ad", out, why));
+    EXPECT_TRUE(why.empty());
+    ASSERT_TRUE(cache.store_as_made("Ad", pattern(7, 3)));
+    ASSERT_TRUE(cache.load_as_made("Ad", out, why)) << why;
+    EXPECT_EQ(out.w, 7);
+    EXPECT_EQ(out.h, 3);
+    EXPECT_EQ(out.argb, pattern(7, 3).argb);
+    EXPECT_FALSE(cache.load_as_made("Ad ", out, why)) << "other words, another file";
+    EXPECT_FALSE(cache.load("Ad", 7, 3, out, why)) << "kept as made, not at a size";
+
+    const std::string file = cache.path_as_made("Ad");
+    const std::string good = encode_art_file(art_key("Ad", 0, 0), pattern(7, 3));
+    auto word_at = [&](size_t at, uint32_t v) {
+        std::string b = good;
+        std::memcpy(b.data() + at, &v, 4);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"a side past the bound", word_at(12, 0xffffff00u)},
+        {"a size its length is not", word_at(16, 4)},
+        {"cut short", good.substr(0, good.size() - 4)},
+        {"made from other words", encode_art_file(art_key("Ad ", 0, 0), pattern(7, 3))},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << d.bytes;
+        EXPECT_FALSE(cache.load_as_made("Ad", out, why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(out.argb.empty());
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
 TEST(ArtDiskCache, TheFolderHoldsItsBoundTheFilesUsedLongestAgoGoFirst) {
     TempDir tmp;
     const uint64_t one = encode_art_file(0, pattern(16, 16)).size();
@@ -265,6 +309,47 @@ TEST(ArtDiskCache, AWarmStartDrawsEverySceneWithoutTheImageLibrary) {
                 want);
     EXPECT_GT(from_disk, 20);
     for (const std::string& l : t.error_lines) EXPECT_EQ(l.find("cannot draw art"), l.npos) << l;
+}
+
+TEST(ArtDiskCache, AWarmStartDrawsItsTextWithoutTheTextLibrary) {
+    // The text library and the shaping libraries it brings load only for words not drawn in an
+    // earlier launch.
+    TempDir tmp;
+    test::TestEngine t;
+    CacheDirFor cache(tmp.path);
+    Obj words = t.e.create("words");
+    words.data()->text = std::make_unique<Text>();
+    words.data()->text->text = "For grown-ups";
+    words.data()->text->color = {1, 1, 0.5f, 1};
+    auto frame = [&] {
+        Offscreen off(270, 480, t.e.data_dir);
+        off.render(t.e);
+        return off.image().rgba;
+    };
+    const auto want = frame();
+    words.set_active(false);
+    const auto blank = frame();
+    words.set_active(true);
+    ASSERT_NE(want, blank) << "the words are drawn";
+    size_t files = 0;
+    for (auto& f : fs::directory_iterator(tmp.path)) files += f.path().extension() == ".art";
+    ASSERT_EQ(files, 1u);
+    {
+        test::LibraryMissing gone(ttf::use_library);
+        EXPECT_TRUE(frame() == want) << "drawn from the disk cache";
+        EXPECT_TRUE(t.error_lines.empty()) << t.error_lines[0];
+        words.data()->text->text = "Ask a grown-up";
+        EXPECT_TRUE(frame() == blank) << "new words need the library";
+        ASSERT_EQ(t.error_lines.size(), 1u);
+        EXPECT_EQ(t.error_lines[0].rfind("no text: ", 0), 0u) << t.error_lines[0];
+        words.data()->text->text = "For grown-ups";
+    }
+    // A damaged file is refused with a debug line and the words drawn afresh.
+    for (auto& f : fs::directory_iterator(tmp.path)) fs::resize_file(f.path(), 60);
+    EXPECT_TRUE(frame() == want);
+    int refused = 0;
+    for (const std::string& l : t.debug_lines) refused += l.rfind("art cache: text", 0) == 0;
+    EXPECT_EQ(refused, 1);
 }
 
 TEST(ArtPrefetch, EveryShippedSceneFindsItsArtMadeAheadAndLooksTheSame) {

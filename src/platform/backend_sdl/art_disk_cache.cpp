@@ -182,8 +182,36 @@ bool ArtDiskCache::load(std::string_view svg, int w, int h, ArtPixels& out,
 
 bool ArtDiskCache::load_into(std::string_view svg, int w, int h, uint32_t* dst,
                              std::string& why) const {
+    return read_file(
+        path_for(svg, w, h), art_key(svg, w, h), false, w, h, [dst](int, int) { return dst; }, why);
+}
+
+std::string ArtDiskCache::path_as_made(std::string_view text) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-made.art",
+                  static_cast<unsigned long long>(art_key(text, 0, 0)));
+    return dir_ + "/" + name;
+}
+
+bool ArtDiskCache::load_as_made(std::string_view text, ArtPixels& out, std::string& why) const {
+    out = {};
+    const bool ok = read_file(
+        path_as_made(text), art_key(text, 0, 0), true, 0, 0,
+        [&out](int w, int h) {
+            out.w = w;
+            out.h = h;
+            out.argb.resize(size_t(w) * size_t(h));
+            return out.argb.data();
+        },
+        why);
+    if (!ok) out = {};
+    return ok;
+}
+
+bool ArtDiskCache::read_file(const std::string& path, uint64_t key, bool as_made, int w, int h,
+                             const std::function<uint32_t*(int, int)>& into,
+                             std::string& why) const {
     why.clear();
-    const std::string path = path_for(svg, w, h);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     // n bytes into to, however many reads it takes; false at the file's end or an error.
@@ -204,13 +232,21 @@ bool ArtDiskCache::load_into(std::string_view svg, int w, int h, uint32_t* dst,
         why = "cannot be read";
     } else if (uint64_t(st.st_size) < kHeader || !read_all(&hd, kHeader)) {
         why = "shorter than its header";
-    } else if (header_is(hd, uint64_t(st.st_size), art_key(svg, w, h), w, h, why)) {
-        // Only once the header is what was asked: then w×h words are wanted and there.
-        const size_t n = size_t(w) * size_t(h);
-        if (!read_all(dst, n * 4))
-            why = "its length is not its size";
-        else if (pixel_sum(dst, n) != hd.checksum)
-            why = "its pixels are damaged";
+    } else {
+        // Kept as made, the file says its size; a side past the bound reads as no size at all.
+        if (as_made) {
+            w = hd.w <= uint32_t(kArtFileMaxSide) ? int(hd.w) : -1;
+            h = hd.h <= uint32_t(kArtFileMaxSide) ? int(hd.h) : -1;
+        }
+        if (header_is(hd, uint64_t(st.st_size), key, w, h, why)) {
+            // Only once the header is what was asked: then w×h words are wanted and there.
+            const size_t n = size_t(w) * size_t(h);
+            uint32_t* dst = into(w, h);
+            if (!read_all(dst, n * 4))
+                why = "its length is not its size";
+            else if (pixel_sum(dst, n) != hd.checksum)
+                why = "its pixels are damaged";
+        }
     }
     ::close(fd);
     std::error_code ec;
@@ -224,16 +260,23 @@ bool ArtDiskCache::load_into(std::string_view svg, int w, int h, uint32_t* dst,
 }
 
 bool ArtDiskCache::store(std::string_view svg, const ArtPixels& px) {
+    return write_file(path_for(svg, px.w, px.h), art_key(svg, px.w, px.h), px);
+}
+
+bool ArtDiskCache::store_as_made(std::string_view text, const ArtPixels& px) {
+    return write_file(path_as_made(text), art_key(text, 0, 0), px);
+}
+
+bool ArtDiskCache::write_file(const std::string& path, uint64_t key, const ArtPixels& px) {
     if (dir_.empty() || px.w <= 0 || px.h <= 0 || px.w > kArtFileMaxSide ||
         px.h > kArtFileMaxSide || px.argb.size() != size_t(px.w) * size_t(px.h))
         return false;
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    const std::string path = path_for(svg, px.w, px.h);
     static std::atomic<uint64_t> serial{0};
     const std::string tmp =
         path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const std::string bytes = encode_art_file(art_key(svg, px.w, px.h), px);
+    const std::string bytes = encode_art_file(key, px);
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         if (!f) return false;

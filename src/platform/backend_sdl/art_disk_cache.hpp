@@ -6,6 +6,7 @@
 // another size) is removed and the picture made again.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -64,11 +65,22 @@ public:
     /// Keeps the pixels (written to a file of its own, then renamed into place, so a reader
     /// never sees half a file). Past the folder's bound, the files used longest ago go.
     bool store(std::string_view svg, const ArtPixels& px);
+    /// A picture whose size is learnt only in making it (a line of text), kept under what it
+    /// was made from alone: its size is read from its file, which is trusted as above.
+    std::string path_as_made(std::string_view text) const;
+    bool load_as_made(std::string_view text, ArtPixels& out, std::string& why) const;
+    bool store_as_made(std::string_view text, const ArtPixels& px);
     /// Removes the files used longest ago until the folder holds at most max_bytes, and what
     /// a launch that stopped while writing left behind.
     void trim();
 
 private:
+    /// The file's pixels into what into(w, h) gives once its header is the one of key at w×h
+    /// (as_made: at the size the header says); a file it cannot trust is removed.
+    bool read_file(const std::string& path, uint64_t key, bool as_made, int w, int h,
+                   const std::function<uint32_t*(int, int)>& into, std::string& why) const;
+    bool write_file(const std::string& path, uint64_t key, const ArtPixels& px);
+
     std::string dir_;
     uint64_t max_bytes_;
     mutable std::mutex mutex_;

@@ -291,10 +291,37 @@ void release(Ready& r) {
     r.surface = nullptr;
 }
 
+namespace {
+/// A new ARGB8888 surface of w×h pixels (null past the files' bound).
+SDL_Surface* argb_surface(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kArtFileMaxSide || h > kArtFileMaxSide) return nullptr;
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+/// Pixels without padding into a surface's rows.
+void copy_rows(const ArtPixels& px, SDL_Surface* s) {
+    for (int y = 0; y < px.h; ++y)
+        std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch,
+                    px.argb.data() + size_t(y) * px.w, size_t(px.w) * 4);
+}
+
+/// A surface's pixels without its rows' padding.
+ArtPixels pixels_of(SDL_Surface* argb) {
+    ArtPixels px;
+    px.w = argb->w;
+    px.h = argb->h;
+    px.argb.resize(size_t(px.w) * size_t(px.h));
+    for (int y = 0; y < px.h; ++y)
+        std::memcpy(px.argb.data() + size_t(y) * px.w,
+                    static_cast<const Uint8*>(argb->pixels) + size_t(y) * argb->pitch,
+                    size_t(px.w) * 4);
+    return px;
+}
+}  // namespace
+
 bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& out,
                std::string& note) {
-    if (w <= 0 || h <= 0 || w > kArtFileMaxSide || h > kArtFileMaxSide) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = argb_surface(w, h);
     if (!s) return false;
     bool ok = false;
     if (s->pitch == w * 4) {
@@ -303,9 +330,7 @@ bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& o
     } else {
         ArtPixels px;  // rows with padding: read whole, then copied row by row
         ok = disk.load(text, w, h, px, note);
-        for (int y = 0; ok && y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch,
-                        px.argb.data() + size_t(y) * w, size_t(w) * 4);
+        if (ok) copy_rows(px, s);
     }
     if (!ok) {
         SDL_FreeSurface(s);
@@ -315,22 +340,22 @@ bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& o
     return out.surface != nullptr;
 }
 
-namespace {
-void store_pixels(ArtDiskCache& disk, std::string_view text, SDL_Surface* argb) {
+bool from_disk_as_made(ArtDiskCache& disk, std::string_view text, Ready& out, std::string& note) {
     ArtPixels px;
-    px.w = argb->w;
-    px.h = argb->h;
-    px.argb.resize(size_t(px.w) * size_t(px.h));
-    for (int y = 0; y < px.h; ++y)
-        std::memcpy(px.argb.data() + size_t(y) * px.w,
-                    static_cast<const Uint8*>(argb->pixels) + size_t(y) * argb->pitch,
-                    size_t(px.w) * 4);
-    disk.store(text, px);
+    if (!disk.load_as_made(text, px, note)) return false;
+    SDL_Surface* s = argb_surface(px.w, px.h);
+    if (!s) return false;
+    copy_rows(px, s);
+    out = finish(s);
+    return out.surface != nullptr;
 }
-}  // namespace
 
 void to_disk(ArtDiskCache& disk, std::string_view text, const Ready& r) {
-    if (r.surface && !r.flat) store_pixels(disk, text, r.surface);
+    if (r.surface && !r.flat) disk.store(text, pixels_of(r.surface));
+}
+
+void to_disk_as_made(ArtDiskCache& disk, std::string_view text, const Ready& r) {
+    if (r.surface && !r.flat) disk.store_as_made(text, pixels_of(r.surface));
 }
 
 Ready make_piece(std::string_view text, std::optional<uint32_t> flat, int w, int h,
@@ -354,7 +379,7 @@ Ready make_piece(std::string_view text, std::optional<uint32_t> flat, int w, int
         out.error = SDL_GetError();
         return out;
     }
-    if (disk) store_pixels(*disk, id, s);
+    if (disk) disk->store(id, pixels_of(s));
     out = finish(s);
     return out;
 }

@@ -115,6 +115,9 @@ bool from_disk(ArtDiskCache& disk, std::string_view text, int w, int h, Ready& o
                std::string& note);
 /// Keeps a finished (not flat) surface's pixels on disk.
 void to_disk(ArtDiskCache& disk, std::string_view text, const Ready& r);
+/// The same for a picture whose size is learnt only in making it (a line of text).
+bool from_disk_as_made(ArtDiskCache& disk, std::string_view text, Ready& out, std::string& note);
+void to_disk_as_made(ArtDiskCache& disk, std::string_view text, const Ready& r);
 
 }  // namespace art
 }  // namespace sk

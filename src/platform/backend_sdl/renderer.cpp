@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -38,6 +39,9 @@ namespace {
 constexpr int kMaxFontPx = 400;
 constexpr size_t kMaxWorkers = 8;  // threads rasterising art at once
 constexpr size_t kLayerMin = 2;    // still items worth a layer of their own
+
+/// The font text is drawn in when the settings name none, as fontconfig is asked for it.
+constexpr const char* kDefaultFont = "DejaVu Sans:bold";
 
 std::string& font_override() {
     static std::string path;
@@ -206,7 +210,7 @@ void set_font_path(const std::string& path) {
 
 std::string font_path() {
     if (!font_override().empty()) return font_override();
-    static const std::string found = fontconfig_match("DejaVu Sans:bold");
+    static const std::string found = fontconfig_match(kDefaultFont);
     return found;
 }
 
@@ -279,6 +283,8 @@ struct Renderer::Impl {
     SDL_Renderer* r;
     std::string data_dir, font_file, font_open;
     bool font_looked_up = false, font_failed = false;
+    bool font_id_known = false;
+    std::string font_id;  // the font, as the text's pictures on disk know it
     std::unordered_map<std::string, SvgFile> files;
     std::unordered_map<std::string, Tex> svg;
     size_t svg_bytes = 0, budget = kDefaultArtBudget;
@@ -1102,6 +1108,29 @@ struct Renderer::Impl {
         return f;
     }
 
+    /// What a text's picture is kept on disk under: the text, its pixel size and the font, named
+    /// by the file with its size and time (a font put in its place is drawn afresh), the default
+    /// one by the name it is looked for by. "" when the font named cannot be found.
+    std::string text_on_disk(const std::string& text, int px) {
+        if (!font_id_known) {
+            font_id_known = true;
+            std::string path = font_override(), why;
+            if (path.empty() && !font_file.empty()) path = file_inside(data_dir, font_file, why);
+            if (path.empty() && font_file.empty()) {
+                font_id = "default " + std::string(kDefaultFont);
+            } else if (!path.empty()) {
+                std::error_code ec, ec2;
+                const auto size = std::filesystem::file_size(path, ec);
+                const auto time = std::filesystem::last_write_time(path, ec2);
+                if (!ec && !ec2)
+                    font_id = path + " " + std::to_string(size) + " " +
+                              std::to_string(time.time_since_epoch().count());
+            }
+        }
+        if (font_id.empty()) return {};
+        return "sunny-kitchen text 1\n" + font_id + "\n" + std::to_string(px) + "\n" + text;
+    }
+
     /// The text in white at px pixels (the colour is applied when drawing), cached.
     Tex* text_texture(const std::string& text, int px) {
         std::string key = std::to_string(px);
@@ -1112,13 +1141,27 @@ struct Renderer::Impl {
             it->second.used = draw_no;
             return it->second.tex ? &it->second : nullptr;
         }
+        // A text drawn before, in the same font at the same size, comes from the disk cache:
+        // the text library (and the shaping libraries it brings, some megabytes) is not loaded
+        // for the few words a grown-up sees on most launches.
         Tex t;
-        if (TTF_Font* f = font(px)) {
+        const std::string on_disk = disk ? text_on_disk(text, px) : std::string();
+        art::Ready rd;
+        std::string note;
+        const bool kept = !on_disk.empty() && art::from_disk_as_made(*disk, on_disk, rd, note);
+        if (!note.empty() && e) e->log.debug("art cache: text \"" + text + "\": " + note);
+        if (kept) {
+            t = upload(rd);
+        } else if (TTF_Font* f = font(px)) {
             SDL_Surface* s =
                 ttf::RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
-            if (s) t = make_texture(s);
-            t.opaque = false;
+            if (s) {
+                rd = art::finish(s);
+                if (!on_disk.empty()) art::to_disk_as_made(*disk, on_disk, rd);
+                t = upload(rd);
+            }
         }
+        t.opaque = false;
         t.used = draw_no;
         auto& slot = texts.emplace(std::move(key), t).first->second;
         return slot.tex ? &slot : nullptr;
