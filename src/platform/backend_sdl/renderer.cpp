@@ -290,6 +290,7 @@ struct Renderer::Impl {
     size_t svg_bytes = 0, budget = kDefaultArtBudget;
     uint64_t need_pass = 0;  // art passes made
     int needed_gen = -1;     // the scene generation the last pass looked at
+    int trimmed_gen = -1;    // the scene generation the heap's free pages were handed back in
     std::unordered_map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, Tex> texts;
     struct Wash {
@@ -2547,6 +2548,15 @@ struct Renderer::Impl {
         // The art the scene left behind goes after its first frames: letting it go costs a
         // few milliseconds (its pages handed back), which those frames have not to spare.
         if (!settling()) trim(en);
+#ifdef __GLIBC__
+        // What the scene before left free in the middle of the heap (its objects, its art's
+        // smaller pieces) is handed back once a scene has settled: the allocator gives back
+        // only what lies at the heap's top by itself, and a scene holds memory up there.
+        if (!settling() && trimmed_gen != en.scene_generation()) {
+            trimmed_gen = en.scene_generation();
+            malloc_trim(0);
+        }
+#endif
         stats.cached = int(svg.size());
         stats.cached_bytes = svg_bytes;
         for (const auto& [key, t] : svg) {
