@@ -6,6 +6,9 @@
 # the main menu, as a ratio, and the peak seen while any scene was made. SK_MEM_DEBUG=1 prints
 # the RSS after every scene too.
 #   tools/scene-memory.sh BINARY [WxH] [FLAGS...]      (default 1080x1920)
+# Headless runs keep nothing on disk: each draws its art and words afresh and loads the image
+# and text libraries. FLAGS --cache DIR keeps them there as a window does in the user's cache
+# folder; run it twice, and the second run is a warm start.
 set -uo pipefail
 bin=$(realpath "${1:?usage: tools/scene-memory.sh BINARY [WxH] [FLAGS...]}")
 size=${2:-1080x1920}
