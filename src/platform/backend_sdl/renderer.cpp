@@ -1150,7 +1150,7 @@ struct Renderer::Impl {
         art::Ready rd;
         std::string note;
         const bool kept = !on_disk.empty() && art::from_disk_as_made(*disk, on_disk, rd, note);
-        if (!note.empty() && e) e->log.debug("art cache: text \"" + text + "\": " + note);
+        if (!note.empty() && e) e->log.debug("art cache: text " + text_excerpt(text) + ": " + note);
         if (kept) {
             t = upload(rd);
         } else if (TTF_Font* f = font(px)) {
