@@ -1123,9 +1123,11 @@ struct Renderer::Impl {
                 std::error_code ec, ec2;
                 const auto size = std::filesystem::file_size(path, ec);
                 const auto time = std::filesystem::last_write_time(path, ec2);
+                // The clock's count is a 128-bit number in some standard libraries.
+                const auto ticks = static_cast<long long>(time.time_since_epoch().count());
                 if (!ec && !ec2)
-                    font_id = path + " " + std::to_string(size) + " " +
-                              std::to_string(time.time_since_epoch().count());
+                    font_id = path + " " + std::to_string(static_cast<unsigned long long>(size)) +
+                              " " + std::to_string(ticks);
             }
         }
         if (font_id.empty()) return {};
