@@ -283,8 +283,8 @@ struct Renderer::Impl {
     SDL_Renderer* r;
     std::string data_dir, font_file, font_open;
     bool font_looked_up = false, font_failed = false;
-    bool font_id_known = false;
-    std::string font_id;  // the font, as the text's pictures on disk know it
+    /// The font, as the text's pictures on disk know it ("": not kept there), once looked up.
+    std::optional<std::string> font_id;
     std::unordered_map<std::string, SvgFile> files;
     std::unordered_map<std::string, Tex> svg;
     size_t svg_bytes = 0, budget = kDefaultArtBudget;
@@ -1113,12 +1113,12 @@ struct Renderer::Impl {
     /// by the file with its size and time (a font put in its place is drawn afresh), the default
     /// one by the name it is looked for by. "" when the font named cannot be found.
     std::string text_on_disk(const std::string& text, int px) {
-        if (!font_id_known) {
-            font_id_known = true;
+        if (!font_id) {
+            font_id.emplace();
             std::string path = font_override(), why;
             if (path.empty() && !font_file.empty()) path = file_inside(data_dir, font_file, why);
             if (path.empty() && font_file.empty()) {
-                font_id = "default " + std::string(kDefaultFont);
+                *font_id = "default " + std::string(kDefaultFont);
             } else if (!path.empty()) {
                 std::error_code ec, ec2;
                 const auto size = std::filesystem::file_size(path, ec);
@@ -1126,12 +1126,12 @@ struct Renderer::Impl {
                 // The clock's count is a 128-bit number in some standard libraries.
                 const auto ticks = static_cast<long long>(time.time_since_epoch().count());
                 if (!ec && !ec2)
-                    font_id = path + " " + std::to_string(static_cast<unsigned long long>(size)) +
-                              " " + std::to_string(ticks);
+                    *font_id = path + " " + std::to_string(static_cast<unsigned long long>(size)) +
+                               " " + std::to_string(ticks);
             }
         }
-        if (font_id.empty()) return {};
-        return "sunny-kitchen text 1\n" + font_id + "\n" + std::to_string(px) + "\n" + text;
+        if (font_id->empty()) return {};
+        return "sunny-kitchen text 1\n" + *font_id + "\n" + std::to_string(px) + "\n" + text;
     }
 
     /// The text in white at px pixels (the colour is applied when drawing), cached.
